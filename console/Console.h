@@ -1,0 +1,15 @@
+#pragma once
+// The two records of the console for one run, and the platform beneath.
+#include "console/RunTimeState.h"
+#include "console/ScreenState.h"
+#include "platform/Platform.h"
+
+struct Console {
+    explicit Console(Platform& p) : platform(p) {}
+    Console(const Console&) = delete;
+    Console& operator=(const Console&) = delete;
+
+    Platform& platform;
+    ScreenState screen;
+    RunTimeState runTime;
+};

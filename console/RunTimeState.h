@@ -1,0 +1,30 @@
+#pragma once
+// What the run-time keeps for the whole run: the error being reported, the
+// flags the keyboard watcher raises, and whether the console is redirected.
+#include <atomic>
+#include <cstdint>
+
+class KeyQueue;
+
+// Value of errorCode while "*Break*" is being reported.
+constexpr uint16_t breakErrorCode = 0xFFFF;
+
+struct RunTimeState {
+    uint16_t errorCode = 0;
+    // Set by the watcher on the platform thread, taken by linePoll.
+    std::atomic<bool> breakPending{false};
+    std::atomic<bool> pauseTogglePending{false};
+    std::atomic<bool> eventPending{false};
+    std::atomic<bool> paused{false};
+    bool inputRedirected = false;
+    bool outputRedirected = false;
+    KeyQueue* keys = nullptr;  // waiters to wake when a flag is raised
+};
+
+void serviceLinePoll(RunTimeState& runTime);
+
+// Runs before every line of the renderer. One load when nothing is pending.
+inline void linePoll(RunTimeState& runTime) {
+    if (runTime.eventPending.load(std::memory_order_acquire)) [[unlikely]]
+        serviceLinePoll(runTime);
+}

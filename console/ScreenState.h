@@ -1,0 +1,77 @@
+#pragma once
+// The display as the program sees it: a 640x480, 16-colour raster with an
+// 80x30 text grid over the same pixels.
+#include <cstdint>
+#include <source_location>
+#include <string_view>
+
+#include "platform/FrameBuffer.h"
+
+class Platform;
+
+enum class EntryGlyph : uint8_t { none, fullBlock, lowerHalfBlock };
+
+struct StartupScreen {
+    int16_t mode = 0;
+    int16_t columns = 80, rows = 25;
+    bool cursorVisible = true;
+    int16_t activePage = 0;
+};
+
+struct ScreenState {
+    int16_t mode = 0;
+    FrameBuffer frame;
+    uint8_t maxColour = 0;
+    uint8_t foreground = 0, background = 0, textColour = 0, fillColour = 0;
+    Rgb palette[16]{};
+    int16_t textColumns = 80, textRows = 25;
+    int16_t windowTop = 1, windowBottom = 24;
+    int16_t cursorRow = 1, cursorColumn = 1;
+    int16_t viewLeft = 0, viewTop = 0, viewRight = 0, viewBottom = 0;
+    int16_t viewOriginX = 0, viewOriginY = 0;
+    int16_t lastX = 0, lastY = 0;
+    EntryGlyph entryGlyph = EntryGlyph::none;
+    int16_t entryGlyphRow = 0, entryGlyphColumn = 0;
+    bool keyLineOn = false;
+    bool lineEntryActive = false;  // control codes are drawn as glyphs while set
+    bool used = false;             // the program has touched the display
+    StartupScreen startup;
+    Platform* platform = nullptr;
+    bool outputToConsole = true;   // false: text outside an entry goes to standard output
+};
+
+void recordStartupScreen(ScreenState& screen, Platform& platform, bool outputIsConsole);
+
+void selectScreenMode(ScreenState& screen, int16_t mode,
+                      std::source_location where = std::source_location::current());
+void clearScreen(ScreenState& screen);
+void restoreStartupScreen(ScreenState& screen);
+
+// Called at every step of every point: clip, reduce the colour, write one pixel.
+[[noreturn]] void plotPointOutsideGraphics(std::source_location where);
+inline void plotPoint(ScreenState& screen, int16_t x, int16_t y, int16_t colour,
+                      std::source_location where = std::source_location::current()) {
+    if (screen.mode != 12) [[unlikely]]
+        plotPointOutsideGraphics(where);
+    uint8_t attribute = static_cast<uint8_t>(colour);
+    if (attribute > screen.maxColour) attribute = screen.maxColour;
+    x = static_cast<int16_t>(x + screen.viewOriginX);
+    y = static_cast<int16_t>(y + screen.viewOriginY);
+    screen.lastX = x;
+    screen.lastY = y;
+    if (x < screen.viewLeft || x > screen.viewRight || y < screen.viewTop || y > screen.viewBottom) return;
+    screen.frame.set(x, y, attribute);
+    screen.frame.touch();
+}
+
+void writeChar(ScreenState& screen, uint8_t code);
+void writeText(ScreenState& screen, std::string_view text);
+void newLine(ScreenState& screen);
+
+void showEntryCursor(ScreenState& screen, EntryGlyph shape);
+void hideEntryCursor(ScreenState& screen);
+void drawKeyLine(ScreenState& screen);
+
+// The console output of the operating system, drawn at the text cursor over
+// whatever the graphics screen shows (or written to the terminal before it).
+void consoleWrite(ScreenState& screen, std::string_view bytes);

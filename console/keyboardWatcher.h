@@ -1,0 +1,8 @@
+#pragma once
+// Sees every key press and release before the keyboard queue, as the
+// keyboard interrupt would: takes out the break and pause combinations.
+#include "console/RunTimeState.h"
+#include "platform/PcKey.h"
+
+// Returns true when the stroke is swallowed. Only records; never blocks.
+bool keyboardWatcher(RunTimeState& runTime, const KeyStroke& stroke);

@@ -1,0 +1,28 @@
+#include "console/RunTimeState.h"
+#include "console/runTimeError.h"
+#include "platform/KeyQueue.h"
+
+void serviceLinePoll(RunTimeState& rt) {
+    bool breakNow = false;
+    for (;;) {
+        bool found = false;
+        if (rt.eventPending.exchange(false, std::memory_order_acq_rel)) {
+            if (rt.pauseTogglePending.exchange(false)) {
+                rt.paused.store(!rt.paused.load());
+                found = true;
+            } else if (rt.breakPending.exchange(false)) {
+                rt.paused.store(false);
+                breakNow = true;
+                found = true;
+            }
+            // Look again on the next pass: the other flag may be set too.
+            if (found) rt.eventPending.store(true, std::memory_order_release);
+        }
+        if (breakNow) break;
+        if (found) continue;
+        if (!rt.paused.load()) return;
+        // Held at this line until the watcher records something.
+        rt.keys->waitUntil([&] { return rt.eventPending.load(std::memory_order_acquire); });
+    }
+    reportBreak();
+}

@@ -1,0 +1,83 @@
+#include "console/runProgram.h"
+
+#include <cfenv>
+#include <chrono>
+#include <cstdio>
+#include <thread>
+
+#include "console/keyboardWatcher.h"
+#include "console/runTimeError.h"
+
+namespace {
+
+constexpr char moduleName[8] = {'K', 'A', 'L', 'M', 'E', 'R', 'O', 'N'};
+
+// Extended precision, round to nearest, every x87 exception masked: the
+// renderer checks each store and conversion itself, so a failure is
+// reported at the operation that caused it.
+void setUpFloatingPoint() {
+    uint16_t control = 0x037F;
+    asm volatile("fldcw %0" : : "m"(control));
+    std::fesetround(FE_TONEAREST);
+}
+
+std::string hex4(uint16_t value) {
+    char text[5];
+    std::snprintf(text, sizeof text, "%04X", value);
+    return text;
+}
+
+void startUp(Console& c) {
+    setUpFloatingPoint();
+    c.runTime.inputRedirected = !c.platform.inputIsConsole();
+    c.runTime.outputRedirected = !c.platform.outputIsConsole();
+    c.runTime.keys = &c.platform.keyQueue();
+    recordStartupScreen(c.screen, c.platform, !c.runTime.outputRedirected);
+    c.platform.setKeyWatcher([&rt = c.runTime](const KeyStroke& s) { return keyboardWatcher(rt, s); });
+}
+
+void terminate(Console& c) {
+    KeyQueue& keys = c.platform.keyQueue();
+    if (!c.runTime.inputRedirected && !c.runTime.outputRedirected) {
+        consoleWrite(c.screen, "\r\nHit any key to return to system");
+        // Lets the user see the report before a key already on its way ends it.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        keys.discardAll();
+        while (!keys.pop()) keys.waitForKeyOr([] { return false; });
+        consoleWrite(c.screen, "\r\n");
+    }
+    if (c.screen.used) restoreStartupScreen(c.screen);
+    c.platform.setKeyWatcher({});
+}
+
+}  // namespace
+
+std::string errorReport(const RunTimeError& error) {
+    std::string report = "\r\n";
+    report += errorMessage(error.code);
+    report += " in ";
+    report += "line ";
+    report += "No line number in ";
+    report += "module ";
+    report.append(moduleName, sizeof moduleName);
+    report += " at address ";
+    report += hex4(codeBase()) + ":" + hex4(error.offset);
+    report += "\r\n";
+    return report;
+}
+
+int runProgram(Console& c, const std::function<void()>& program) {
+    startUp(c);
+    try {
+        program();
+    } catch (const RunTimeError& error) {
+        c.runTime.errorCode = error.code;
+        consoleWrite(c.screen, errorReport(error));
+    } catch (const BreakRequest&) {
+        c.platform.keyQueue().discardAll();
+        c.runTime.errorCode = breakErrorCode;
+        consoleWrite(c.screen, "*Break*");
+    }
+    terminate(c);
+    return 0;
+}

@@ -1,0 +1,52 @@
+#pragma once
+// The keyboard queue shared by the platform thread (which pushes) and the
+// program thread (which reads, and blocks on it instead of spinning).
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "platform/PcKey.h"
+
+// Thrown to the program thread when it waits on a queue that will never be
+// filled again (a finished test script). The real platform never closes.
+struct KeyQueueClosed {};
+
+class KeyQueue {
+public:
+    void push(PcKey key);
+    std::optional<PcKey> pop();  // never waits
+    void discardAll();
+
+    // Wakes every waiter so that it looks at its condition again; called by
+    // whoever changes what a waiter waits for (the keyboard watcher).
+    void wake();
+
+    // Blocks until a key is queued or `ready()` holds; returns without
+    // removing anything. `ready` is read under the queue's lock.
+    void waitForKeyOr(const std::function<bool()>& ready);
+    // Blocks until `ready()` holds (keys do not end the wait).
+    void waitUntil(const std::function<bool()>& ready);
+
+    void close();
+
+    // Asked, on the waiting thread and without the lock, for more input
+    // before each block; returns whether it supplied any. Lets a scripted
+    // user type the next thing exactly when the program waits for it.
+    void setFeeder(std::function<bool()> feeder);
+
+    // Told when the program thread starts and stops blocking, so that a
+    // presenter can stop ticking while nothing can change.
+    void setWaitObserver(std::function<void(bool waiting)> observer);
+
+private:
+    void blockWhile(std::unique_lock<std::mutex>& lock, const std::function<bool()>& keepWaiting);
+
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    std::deque<PcKey> keys_;
+    bool closed_ = false;
+    std::function<void(bool)> observer_;
+    std::function<bool()> feeder_;
+};

@@ -1,0 +1,43 @@
+#pragma once
+// The one seam between the program and the machine it runs on. The SDL
+// window with the terminal implements it for real, FakePlatform for tests.
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/FrameBuffer.h"
+#include "platform/KeyQueue.h"
+#include "platform/PcKey.h"
+
+// Returns true when the stroke is swallowed (never reaches the queue).
+using KeyWatcher = std::function<bool(const KeyStroke&)>;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Whether standard input / output are the console (a terminal).
+    virtual bool inputIsConsole() const = 0;
+    virtual bool outputIsConsole() const = 0;
+
+    // Standard output, as bytes.
+    virtual void writeOutput(std::string_view bytes) = 0;
+    // The start-up text screen: blank it and home its cursor.
+    virtual void clearTextScreen() = 0;
+
+    // Shows `frame` in the given palette; false when no graphics display exists.
+    virtual bool openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) = 0;
+    // Back to the start-up text screen: the picture is no longer shown.
+    virtual void closeGraphics() = 0;
+
+    virtual void bell() = 0;
+
+    virtual KeyQueue& keyQueue() = 0;
+    // Every press and release passes the watcher before the queue; an empty
+    // function removes it.
+    virtual void setKeyWatcher(KeyWatcher watcher) = 0;
+
+    // One line of standard input without its line end; nullopt at its end.
+    virtual std::optional<std::string> readInputLine() = 0;
+};

@@ -1,0 +1,88 @@
+#include "platform/fake/FakePlatform.h"
+
+FakePlatform::FakePlatform() {
+    queue_.setFeeder([this] { return feedNextStep(); });
+}
+
+KeyStroke pressOf(PcKey key) {
+    KeyStroke stroke;
+    stroke.pcKey = key;
+    return stroke;
+}
+
+KeyStroke ctrlBreak() { return {PhysicalKey::scrollLock, false, true, false, false, std::nullopt}; }
+KeyStroke ctrlNumLock() { return {PhysicalKey::numLock, false, true, false, false, std::nullopt}; }
+
+std::vector<PcKey> keysOf(std::string_view text) {
+    std::vector<PcKey> keys;
+    for (char c : text) keys.push_back(PcKey::character(static_cast<uint8_t>(c)));
+    return keys;
+}
+
+void FakePlatform::type(std::vector<KeyStroke> strokes) { script_.push_back(std::move(strokes)); }
+
+void FakePlatform::typeKeys(std::vector<PcKey> keys) {
+    std::vector<KeyStroke> strokes;
+    for (PcKey key : keys) strokes.push_back(pressOf(key));
+    type(std::move(strokes));
+}
+
+void FakePlatform::typeText(std::string_view text) { typeKeys(keysOf(text)); }
+
+void FakePlatform::typeAhead(std::vector<KeyStroke> strokes) {
+    typeAhead_.insert(typeAhead_.end(), strokes.begin(), strokes.end());
+}
+
+void FakePlatform::deliver(const KeyStroke& stroke) {
+    if (watcher_ && watcher_(stroke)) return;
+    if (!stroke.release && stroke.pcKey) queue_.push(*stroke.pcKey);
+}
+
+bool FakePlatform::feedNextStep() {
+    if (script_.empty()) {
+        // The scripted user is done: keep what the screen shows now.
+        shownFrame = frame();
+        queue_.close();
+        return false;
+    }
+    std::vector<KeyStroke> step = std::move(script_.front());
+    script_.pop_front();
+    for (const KeyStroke& stroke : step) deliver(stroke);
+    return true;
+}
+
+void FakePlatform::setKeyWatcher(KeyWatcher watcher) {
+    watcher_ = std::move(watcher);
+    if (!watcher_) return;
+    std::vector<KeyStroke> early = std::move(typeAhead_);
+    typeAhead_.clear();
+    for (const KeyStroke& stroke : early) deliver(stroke);
+}
+
+bool FakePlatform::openGraphics(const FrameBuffer& frame, const Rgb (&shownPalette)[16]) {
+    if (!graphicsAvailable) return false;
+    frame_ = &frame;
+    std::copy(std::begin(shownPalette), std::end(shownPalette), palette);
+    graphicsOpen = true;
+    return true;
+}
+
+void FakePlatform::closeGraphics() {
+    shownFrame = frame();
+    graphicsOpen = false;
+    frame_ = nullptr;
+}
+
+std::vector<uint8_t> FakePlatform::frame() const {
+    std::vector<uint8_t> pixels;
+    if (!frame_) return pixels;
+    pixels.reserve(frameWidth * frameHeight);
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x) pixels.push_back(frame_->at(x, y));
+    return pixels;
+}
+
+std::optional<std::string> FakePlatform::readInputLine() {
+    if (nextLine_ >= inputLines.size()) return std::nullopt;
+    return inputLines[nextLine_++];
+}

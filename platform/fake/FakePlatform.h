@@ -1,0 +1,67 @@
+#pragma once
+// A scripted stand-in for the PC: keys and lines in; frame, console bytes
+// and bells out. The program runs on the test's own thread.
+#include <deque>
+#include <string>
+#include <vector>
+
+#include "platform/Platform.h"
+
+class FakePlatform : public Platform {
+public:
+    FakePlatform();
+
+    // What the scripted user does, in order. Each step is typed the moment
+    // the program next waits for input; once the script is spent, a wait
+    // throws KeyQueueClosed and the test regains control.
+    void type(std::vector<KeyStroke> strokes);
+    void typeKeys(std::vector<PcKey> keys);
+    void typeText(std::string_view text);  // every byte a character key
+    // Strokes made right after start-up, before the program's first line.
+    void typeAhead(std::vector<KeyStroke> strokes);
+
+    // Settings of the machine.
+    bool graphicsAvailable = true;
+    bool stdinIsConsole = true;
+    bool stdoutIsConsole = true;
+    std::vector<std::string> inputLines;  // read when standard input is not the console
+
+    // What came out.
+    std::string output;                  // standard output (and the text screen)
+    int textScreenClears = 0;
+    int bells = 0;
+    bool graphicsOpen = false;
+    std::vector<uint8_t> shownFrame;     // the frame as it was when the window closed
+    std::vector<uint8_t> frame() const;  // the frame now
+    Rgb palette[16]{};
+
+    // Platform
+    bool inputIsConsole() const override { return stdinIsConsole; }
+    bool outputIsConsole() const override { return stdoutIsConsole; }
+    void writeOutput(std::string_view bytes) override { output.append(bytes); }
+    void clearTextScreen() override { ++textScreenClears; }
+    bool openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) override;
+    void closeGraphics() override;
+    void bell() override { ++bells; }
+    KeyQueue& keyQueue() override { return queue_; }
+    void setKeyWatcher(KeyWatcher watcher) override;
+    std::optional<std::string> readInputLine() override;
+
+    void deliver(const KeyStroke& stroke);
+
+private:
+    bool feedNextStep();
+
+    KeyQueue queue_;
+    KeyWatcher watcher_;
+    const FrameBuffer* frame_ = nullptr;
+    std::deque<std::vector<KeyStroke>> script_;
+    std::vector<KeyStroke> typeAhead_;
+    size_t nextLine_ = 0;
+};
+
+// A press of a key that yields `key`, as the keyboard would send it.
+KeyStroke pressOf(PcKey key);
+KeyStroke ctrlBreak();
+KeyStroke ctrlNumLock();
+std::vector<PcKey> keysOf(std::string_view text);

@@ -1,0 +1,87 @@
+#pragma once
+// One point of the scan: the warm-up loop, then the sum loop that turns the
+// running sum of log|derivative| into a colour and plots it at every step.
+//
+// Written once for any environment that can poll and plot, so that the
+// interactive program and headless workers run the very same arithmetic.
+// Each `env.poll()` stands at the start of a source line of the renderer.
+#include <cmath>
+
+#include "renderer/RendererState.h"
+
+// The colour of a sum that is not positive, after its division.
+inline void applyColourRule(RendererState& r) {
+    r.scaledSum = toLong(-Extended(r.exponentSum) * 1000.0);
+    r.colour = narrowToInteger(addLong(remainderOf(r.scaledSum, 255), 1));
+}
+
+template <class Env>
+void iteratePointIn(RendererState& r, Env& env, int16_t column, int16_t row) {
+    using X = Extended;
+    env.poll();
+    r.orbit = r.orbitStart;
+
+    env.poll();
+    r.warmupLimit = r.stepLimit;
+    r.step = toInteger(r.firstStep);
+    if (r.step > r.warmupLimit) goto sumStart;
+
+warmupStep:
+    env.poll();
+    r.phase = remainderOf(r.step, int16_t{2});
+    env.poll();
+    r.orbit = storeSingle(X(r.rate.at(r.phase)) * X(r.orbit) * (X(1.0f) - X(r.orbit)));
+    env.poll();
+    if (std::fabs(X(r.orbit)) > X(r.escapeLimit)) {
+        r.colour = 1;
+        r.orbit = r.orbitStart;
+        goto plot;
+    }
+    env.poll();
+    r.step = addInteger(r.step, 1);
+    if (r.step <= r.warmupLimit) goto warmupStep;
+
+sumStart:
+    env.poll();
+    r.exponentSum = 0;
+    env.poll();
+    r.sumLimit = r.stepLimit;
+    r.step = toInteger(r.firstStep);
+    if (r.step > r.sumLimit) return;
+
+sumStep:
+    env.poll();
+    r.phase = remainderOf(r.step, int16_t{2});
+    r.orbit = storeSingle(X(r.rate.at(r.phase)) * X(r.orbit) * (X(1.0f) - X(r.orbit)));
+    env.poll();
+    if (std::fabs(X(r.orbit)) > X(r.escapeLimit)) {
+        r.colour = 1;
+        r.orbit = r.orbitStart;
+        goto plot;
+    }
+    env.poll();
+    r.term = storeSingle(std::fabs((X(1.0f) - X(2.0f) * X(r.orbit)) * X(r.rate.at(r.phase))));
+    env.poll();
+    if (r.term == 0.0f) r.term = termFloor;
+    env.poll();
+    r.exponentSum = storeSingle(std::log(X(r.term)) + X(r.exponentSum));
+    env.poll();
+    if (X(r.exponentSum) > 0.0) {
+        env.poll();
+        r.colour = 0;
+        env.poll();
+        goto plot;
+    }
+    env.poll();
+    r.exponentSum = storeSingle(X(r.exponentSum) / X(r.stepLimit));
+    env.poll();
+    applyColourRule(r);
+    env.poll();
+
+plot:
+    env.poll();
+    env.plot(column, row, r.colour);
+    env.poll();
+    r.step = addInteger(r.step, 1);
+    if (r.step <= r.sumLimit) goto sumStep;
+}

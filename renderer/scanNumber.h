@@ -1,0 +1,15 @@
+#pragma once
+// Turns the text of an entry line into a single, the way the prompts read it.
+#include <cstddef>
+#include <string_view>
+
+enum class ScanFailure { none, overflow, typeMismatch };
+
+struct ScanResult {
+    float value = 0;
+    size_t next = 0;  // just past the number and its type suffix
+    ScanFailure failure = ScanFailure::none;
+};
+
+// `line` holds 8-bit character codes; conversion starts at `position`.
+ScanResult scanNumber(std::string_view line, size_t position);
