@@ -2,7 +2,7 @@
 // The display as the program sees it: a 640x480, 16-colour raster with an
 // 80x30 text grid over the same pixels.
 #include <cstdint>
-#include <source_location>
+#include "console/CodePlace.h"
 #include <string_view>
 
 #include "platform/FrameBuffer.h"
@@ -43,14 +43,14 @@ struct ScreenState {
 void recordStartupScreen(ScreenState& screen, Platform& platform, bool outputIsConsole);
 
 void selectScreenMode(ScreenState& screen, int16_t mode,
-                      std::source_location where = std::source_location::current());
+                      CodePlace where = CodePlace::current());
 void clearScreen(ScreenState& screen);
 void restoreStartupScreen(ScreenState& screen);
 
 // Called at every step of every point: clip, reduce the colour, write one pixel.
-[[noreturn]] void plotPointOutsideGraphics(std::source_location where);
+[[noreturn]] void plotPointOutsideGraphics(CodePlace where);
 inline void plotPoint(ScreenState& screen, int16_t x, int16_t y, int16_t colour,
-                      std::source_location where = std::source_location::current()) {
+                      CodePlace where = CodePlace::current()) {
     if (screen.mode != 12) [[unlikely]]
         plotPointOutsideGraphics(where);
     uint8_t attribute = static_cast<uint8_t>(colour);

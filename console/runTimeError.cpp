@@ -17,12 +17,12 @@ const char* baseName(const char* path) {
 
 }  // namespace
 
-uint16_t codeOffset(const std::source_location& where) {
+uint16_t codeOffset(const CodePlace& where) {
     unsigned index = std::size(rendererSources);
     for (unsigned i = 0; i < std::size(rendererSources); ++i)
-        if (std::strcmp(baseName(where.file_name()), rendererSources[i]) == 0) index = i;
+        if (std::strcmp(baseName(where.file), rendererSources[i]) == 0) index = i;
     // Four bytes a line, a 4 KiB stretch a source: just past the failing line.
-    return static_cast<uint16_t>(0x0010 + index * 0x1000 + (where.line() + 1) * 4);
+    return static_cast<uint16_t>(0x0010 + index * 0x1000 + (where.line + 1) * 4);
 }
 
 uint16_t codeBase() {
@@ -41,6 +41,6 @@ const char* errorMessage(uint16_t code) {
     }
 }
 
-void raiseError(uint16_t code, std::source_location where) { throw RunTimeError{code, codeOffset(where)}; }
+void raiseError(uint16_t code, CodePlace where) { throw RunTimeError{code, codeOffset(where)}; }
 
 void reportBreak() { throw BreakRequest{}; }

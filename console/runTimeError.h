@@ -3,7 +3,7 @@
 // a break; both unwind the program thread to its top, where the report is
 // written and the termination runs.
 #include <cstdint>
-#include <source_location>
+#include "console/CodePlace.h"
 
 namespace errorNumber {
 constexpr uint16_t illegalFunctionCall = 5;
@@ -21,9 +21,9 @@ struct RunTimeError {
 struct BreakRequest {};
 
 // The failing position's offset is taken from the call site in the renderer.
-[[noreturn]] void raiseError(uint16_t code, std::source_location where = std::source_location::current());
+[[noreturn]] void raiseError(uint16_t code, CodePlace where = CodePlace::current());
 [[noreturn]] void reportBreak();
 
-uint16_t codeOffset(const std::source_location& where);
+uint16_t codeOffset(const CodePlace& where);
 uint16_t codeBase();
 const char* errorMessage(uint16_t code);

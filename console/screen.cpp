@@ -85,7 +85,7 @@ void recordStartupScreen(ScreenState& screen, Platform& platform, bool outputIsC
     screen.cursorColumn = 1;
 }
 
-void selectScreenMode(ScreenState& screen, int16_t mode, std::source_location where) {
+void selectScreenMode(ScreenState& screen, int16_t mode, CodePlace where) {
     // Only mode 12 exists here; the frame is blanked before it becomes visible.
     if (mode != 12) raiseError(errorNumber::illegalFunctionCall, where);
     Rgb palette[16];
@@ -144,7 +144,7 @@ void restoreStartupScreen(ScreenState& screen) {
     recordStartupScreen(screen, *screen.platform, screen.outputToConsole);
 }
 
-void plotPointOutsideGraphics(std::source_location where) { raiseError(errorNumber::illegalFunctionCall, where); }
+void plotPointOutsideGraphics(CodePlace where) { raiseError(errorNumber::illegalFunctionCall, where); }
 
 void newLine(ScreenState& screen) {
     if (!screen.outputToConsole || screen.mode != 12) {

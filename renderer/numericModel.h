@@ -5,14 +5,14 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <source_location>
+#include "console/CodePlace.h"
 
 #include "console/runTimeError.h"
 
 static_assert(LDBL_MANT_DIG == 64, "the numeric model needs the x87 80-bit extended format");
 
 using Extended = long double;
-using Here = std::source_location;
+using Here = CodePlace;
 
 // Store into a single: one rounding, to nearest. An infinite result is an
 // overflow; a NaN can only come from an invalid operation, reported the same.
