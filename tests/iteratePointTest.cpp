@@ -113,8 +113,8 @@ TEST(IteratePoint, ColourRuleRoundsTiesToEvenAndWraps) {
         {-0.254f, 255},
         {-0.255f, 1},
         {-0.405f, 151},
-        {-0.0005f, 1},   // 0.5 rounds to 0
-        {-0.0015f, 3},   // 1.5 rounds to 2
+        {-0.1875f, 189},  // 187.5 rounds to 188
+        {-0.3125f, 58},   // 312.5 rounds to 312, past the wrap
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exponentSum);
