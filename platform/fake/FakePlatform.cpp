@@ -34,6 +34,7 @@ void FakePlatform::typeAhead(std::vector<KeyStroke> strokes) {
 }
 
 void FakePlatform::deliver(const KeyStroke& stroke) {
+    std::lock_guard lock(watcherMutex_);
     if (watcher_ && watcher_(stroke)) return;
     if (!stroke.release && stroke.pcKey) queue_.push(*stroke.pcKey);
 }
@@ -52,8 +53,11 @@ bool FakePlatform::feedNextStep() {
 }
 
 void FakePlatform::setKeyWatcher(KeyWatcher watcher) {
-    watcher_ = std::move(watcher);
-    if (!watcher_) return;
+    {
+        std::lock_guard lock(watcherMutex_);
+        watcher_ = std::move(watcher);
+        if (!watcher_) return;
+    }
     std::vector<KeyStroke> early = std::move(typeAhead_);
     typeAhead_.clear();
     for (const KeyStroke& stroke : early) deliver(stroke);
@@ -75,10 +79,11 @@ void FakePlatform::closeGraphics() {
 
 std::vector<uint8_t> FakePlatform::frame() const {
     std::vector<uint8_t> pixels;
-    if (!frame_) return pixels;
+    const FrameBuffer* shown = frame_.load();
+    if (!shown) return pixels;
     pixels.reserve(frameWidth * frameHeight);
     for (int y = 0; y < frameHeight; ++y)
-        for (int x = 0; x < frameWidth; ++x) pixels.push_back(frame_->at(x, y));
+        for (int x = 0; x < frameWidth; ++x) pixels.push_back(shown->at(x, y));
     return pixels;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // A scripted stand-in for the PC: keys and lines in; frame, console bytes
 // and bells out. The program runs on the test's own thread.
+#include <atomic>
 #include <deque>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,14 +49,18 @@ public:
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine() override;
 
+    // Shows a stroke to the watcher and queues what passes. Safe to call from
+    // another thread while the program runs (the real platform thread does).
     void deliver(const KeyStroke& stroke);
+    bool scriptSpent() const { return script_.empty(); }
 
 private:
     bool feedNextStep();
 
     KeyQueue queue_;
+    std::mutex watcherMutex_;
     KeyWatcher watcher_;
-    const FrameBuffer* frame_ = nullptr;
+    std::atomic<const FrameBuffer*> frame_{nullptr};
     std::deque<std::vector<KeyStroke>> script_;
     std::vector<KeyStroke> typeAhead_;
     size_t nextLine_ = 0;

@@ -1,0 +1,98 @@
+#include <gtest/gtest.h>
+
+#include "pointEnv.h"
+#include "programRun.h"
+
+namespace {
+
+// The point (column, row) computed alone, with nothing carried in: right
+// for points whose orbit never escapes in the warm-up.
+int16_t lonePointColour(const RendererState& scanned, int column, int row) {
+    using X = Extended;
+    RendererState r = planeState(scanned.firstStep);
+    float rowRate = static_cast<float>(X(row) * X(scanned.yStep) + X(scanned.yMin));
+    float columnRate = static_cast<float>(X(column) * X(scanned.xStep) + X(scanned.xMin));
+    return runPoint(r, rowRate, columnRate).colour;
+}
+
+uint8_t shown(int16_t colour) { return static_cast<uint8_t>(std::min<int>(colour & 0xFF, 15)); }
+
+TEST(Scan, CoversRowsAndColumnsToTheirBoundsAndDerivesThePlane) {
+    FakePlatform platform;
+    typeEntries(platform, {"250", "-1", "3", "-1.5", "3.5"});
+    ProgramRun run = runProgramOn(platform);
+    ASSERT_FALSE(run.exitStatus) << platform.output;
+    const RendererState& r = run.state;
+    EXPECT_EQ(r.row, 481);
+    EXPECT_EQ(r.column, 641);
+    EXPECT_EQ(r.xMin, 1.0f);
+    EXPECT_EQ(r.yMin, 1.5f);
+    EXPECT_EQ(r.xStep, static_cast<float>((3.0L - 1.0L) / 640));
+    EXPECT_EQ(r.yStep, static_cast<float>((3.5L - 1.5L) / 480));
+    EXPECT_EQ(r.escapeLimit, 10000000272564224.0f);
+    // Row 480 and column 640 were the last point computed: its rates stay.
+    EXPECT_EQ(r.rate.values[0], static_cast<float>(480 * Extended(r.yStep) + Extended(r.yMin)));
+    EXPECT_EQ(r.rate.values[1], static_cast<float>(640 * Extended(r.xStep) + Extended(r.xMin)));
+    // Rates 1 to 3.5 never escape: every pixel is its own point's colour.
+    std::vector<uint8_t> frame = platform.shownFrame;
+    for (auto [column, row] : {std::pair{0, 0}, {639, 0}, {320, 240}, {0, 479}, {639, 479}, {17, 333}})
+        EXPECT_EQ(frame[row * frameWidth + column], shown(lonePointColour(r, column, row))) << column << "," << row;
+}
+
+TEST(Scan, ReversedAndZeroWidthPlanes) {
+    struct Case {
+        const char *x1, *x2;
+    } cases[] = {{"-3", "1"}, {"-2.5", "2.5"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.x1);
+        FakePlatform platform;
+        typeEntries(platform, {"250", c.x1, c.x2, "-1.2", "3.9"});
+        ProgramRun run = runProgramOn(platform);
+        const RendererState& r = run.state;
+        EXPECT_EQ(r.xMin, -std::stof(c.x1));
+        EXPECT_EQ(r.xMax, std::stof(c.x2));
+        std::vector<uint8_t> frame = platform.shownFrame;
+        for (int column : {0, 1, 200, 639})
+            for (int row : {0, 100, 479})
+                EXPECT_EQ(frame[row * frameWidth + column], shown(lonePointColour(r, column, row))) << column << "," << row;
+        if (r.xStep == 0) {
+            for (int column = 1; column < frameWidth; ++column) ASSERT_EQ(frame[100 * frameWidth + column], frame[100 * frameWidth]);
+        }
+    }
+}
+
+TEST(Scan, SumOfColumn640CarriesIntoTheNextRow) {
+    // Every column value is 1E17, so each point of row 1 escapes at warm-up
+    // step 255 and its one sum step starts from the sum left before it. Row 0
+    // (row value 0) never escapes and leaves a positive sum of about 16.
+    // Row 1's value is just below 2: its term alone is so small that only
+    // that carried sum keeps column 0 positive (colour 0); column 1, which
+    // inherits column 0's smaller sum, falls into the colour rule.
+    FakePlatform platform;
+    typeEntries(platform, {"254", "-1E17", "1E17", "0", "959.9998779296875"});
+    ProgramRun run = runProgramOn(platform);
+    const RendererState& r = run.state;
+    ASSERT_EQ(r.rate.values[1], 1E17f);
+    ASSERT_LT(r.yStep, 2.0f);
+    std::vector<uint8_t> frame = platform.shownFrame;
+    EXPECT_EQ(frame[0 * frameWidth + 0], 0);
+    EXPECT_EQ(frame[1 * frameWidth + 0], 0);
+    EXPECT_EQ(frame[1 * frameWidth + 1], 15);
+
+    // The same row 1 point, with a fresh sum instead of the carried one.
+    RendererState alone = planeState(254);
+    alone.sumLimit = 256;
+    EXPECT_NE(runPoint(alone, r.yStep, 1E17f).colour, 0);
+}
+
+TEST(Scan, AllParametersZeroPaintOneColour) {
+    FakePlatform platform;
+    typeEntries(platform, {"256", "", "", "", ""});
+    ProgramRun run = runProgramOn(platform);
+    EXPECT_EQ(run.state.xStep, 0.0f);
+    EXPECT_EQ(run.state.yStep, 0.0f);
+    std::vector<uint8_t> frame = platform.shownFrame;
+    for (uint8_t pixel : frame) ASSERT_EQ(pixel, 15);  // colour 91
+}
+
+}  // namespace
