@@ -1,0 +1,335 @@
+#include "platform/sdl/pcKeyboard.h"
+
+#include <array>
+
+namespace {
+
+// Unicode of the codes 128..255 of code page 437, and of the picture glyphs
+// below 32 and at 127, so that such characters can be typed as well.
+constexpr std::array<char32_t, 32> lowPictures = {
+    0x0000, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022, 0x25D8, 0x25CB, 0x25D9,
+    0x2642, 0x2640, 0x266A, 0x266B, 0x263C, 0x25BA, 0x25C4, 0x2195, 0x203C, 0x00B6, 0x00A7,
+    0x25AC, 0x21A8, 0x2191, 0x2193, 0x2192, 0x2190, 0x221F, 0x2194, 0x25B2, 0x25BC,
+};
+constexpr char32_t house = 0x2302;  // code 127
+constexpr std::array<char32_t, 128> highHalf = {
+    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF, 0x00EE,
+    0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9, 0x00FF, 0x00D6,
+    0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA, 0x00F1, 0x00D1, 0x00AA,
+    0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB, 0x2591, 0x2592, 0x2593, 0x2502,
+    0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557, 0x255D, 0x255C, 0x255B, 0x2510, 0x2514,
+    0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F, 0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550,
+    0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559, 0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C,
+    0x2588, 0x2584, 0x258C, 0x2590, 0x2580, 0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4,
+    0x03A6, 0x0398, 0x03A9, 0x03B4, 0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320,
+    0x2321, 0x00F7, 0x2248, 0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
+};
+
+struct Held {
+    bool ctrl = false, alt = false, shift = false;
+    bool rightAltOnly = false;  // Alt from the right key alone: plain Alt or AltGr, unknown yet
+    bool numLock = false;
+};
+
+Held heldOf(Uint16 mod) {
+    Held held;
+    bool altGr = mod & KMOD_MODE;
+    held.ctrl = mod & KMOD_CTRL;
+    held.shift = mod & KMOD_SHIFT;
+    held.alt = (mod & KMOD_LALT) || ((mod & KMOD_RALT) && !altGr);
+    held.rightAltOnly = held.alt && !(mod & KMOD_LALT) && !held.ctrl;
+    held.numLock = mod & KMOD_NUM;
+    return held;
+}
+
+bool isPauseKey(const SDL_Keysym& key) { return key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_PAUSE; }
+
+// Shift inverts NumLock on the keypad, as on the PC.
+bool keypadMoves(const Held& held) { return held.numLock == held.shift; }
+
+// The character a key shows without modifiers, as the layout labels it.
+char32_t plainCharOf(const SDL_Keysym& key) {
+    if (key.sym & SDLK_SCANCODE_MASK || key.sym < 32 || key.sym == 127) return 0;
+    return char32_t(key.sym);
+}
+
+// The letter a key stands for: the layout's, or its US position where the
+// layout has no Latin letters at all.
+char letterOf(const SDL_Keysym& key) {
+    char32_t c = plainCharOf(key);
+    if (c >= 'a' && c <= 'z') return char(c);
+    if (c >= 128 && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
+        return char('a' + (key.scancode - SDL_SCANCODE_A));
+    return 0;
+}
+
+constexpr const char* qwertyRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
+constexpr uint8_t qwertyRowScans[] = {scanCode::altQ, scanCode::altA, scanCode::altZ};
+
+std::optional<PcKey> altCodeOf(const SDL_Keysym& key) {
+    if (char letter = letterOf(key)) {
+        for (int row = 0; row < 3; ++row)
+            for (int i = 0; qwertyRows[row][i]; ++i)
+                if (qwertyRows[row][i] == letter) return PcKey::scan(uint8_t(qwertyRowScans[row] + i));
+    }
+    // The digit row keeps its place on every layout; SDL numbers it 1..9, 0.
+    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0)
+        return PcKey::scan(uint8_t(scanCode::alt1 + (key.scancode - SDL_SCANCODE_1)));
+    if (key.scancode == SDL_SCANCODE_MINUS) return PcKey::scan(scanCode::altMinus);
+    if (key.scancode == SDL_SCANCODE_EQUALS) return PcKey::scan(scanCode::altEquals);
+    return std::nullopt;
+}
+
+std::optional<PcKey> ctrlCodeOf(const SDL_Keysym& key) {
+    if (char letter = letterOf(key)) return PcKey::character(uint8_t(letter - 'a' + 1));
+    char32_t c = plainCharOf(key);
+    if (key.scancode == SDL_SCANCODE_2) return PcKey::scan(scanCode::ctrl2);
+    if (key.scancode == SDL_SCANCODE_6) return PcKey::character(30);
+    if (key.scancode == SDL_SCANCODE_MINUS || c == '-') return PcKey::character(31);
+    if (key.scancode == SDL_SCANCODE_BACKSLASH || c == '\\') return PcKey::character(28);
+    if (key.scancode == SDL_SCANCODE_RIGHTBRACKET || c == ']') return PcKey::character(29);
+    if (key.scancode == SDL_SCANCODE_LEFTBRACKET || c == '[') return PcKey::character(27);
+    return std::nullopt;
+}
+
+std::optional<PcKey> functionKeyOf(const SDL_Keysym& key, const Held& held) {
+    int n = -1;
+    if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F12) n = key.scancode - SDL_SCANCODE_F1;
+    if (n < 0) return std::nullopt;
+    struct Bank { uint8_t first, f11; };
+    Bank bank = held.alt ? Bank{scanCode::altF1, scanCode::altF11}
+              : held.ctrl ? Bank{scanCode::ctrlF1, scanCode::ctrlF11}
+              : held.shift ? Bank{scanCode::shiftF1, scanCode::shiftF11}
+                           : Bank{scanCode::f1, scanCode::f11};
+    return PcKey::scan(uint8_t(n < 10 ? bank.first + n : bank.f11 + (n - 10)));
+}
+
+// PC codes that no name in PcKey.h covers.
+constexpr uint8_t ctrlCentre = 0x8F, ctrlTab = 0x94;
+
+// The cursor block and the keypad keys that double as it: plain, Ctrl, Alt.
+struct MoveKey {
+    SDL_Scancode grey, keypad;
+    uint8_t plain, ctrl, alt;  // 0: the combination yields nothing
+};
+constexpr MoveKey moveKeys[] = {
+    {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, scanCode::home, scanCode::ctrlHome, scanCode::altHome},
+    {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, scanCode::up, scanCode::ctrlUp, scanCode::altUp},
+    {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, scanCode::pageUp, scanCode::ctrlPageUp, scanCode::altPageUp},
+    {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, scanCode::left, scanCode::ctrlLeft, scanCode::altLeft},
+    {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_KP_5, scanCode::centre, ctrlCentre, 0},
+    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, scanCode::right, scanCode::ctrlRight, scanCode::altRight},
+    {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, scanCode::end, scanCode::ctrlEnd, scanCode::altEnd},
+    {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, scanCode::down, scanCode::ctrlDown, scanCode::altDown},
+    {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, scanCode::pageDown, scanCode::ctrlPageDown, scanCode::altPageDown},
+    {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, scanCode::insert, scanCode::ctrlInsert, scanCode::altInsert},
+    {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, scanCode::del, scanCode::ctrlDelete, scanCode::altDelete},
+};
+
+const MoveKey* moveKeyOf(const SDL_Keysym& key, const Held& held) {
+    for (const MoveKey& move : moveKeys) {
+        if (key.scancode == move.grey && move.grey != SDL_SCANCODE_UNKNOWN) return &move;
+        if (key.scancode == move.keypad && keypadMoves(held)) return &move;
+    }
+    return nullptr;
+}
+
+std::optional<PcKey> moveCodeOf(const MoveKey& move, const Held& held) {
+    uint8_t code = held.alt ? move.alt : held.ctrl ? move.ctrl : move.plain;
+    if (code == 0) return std::nullopt;
+    return PcKey::scan(code);
+}
+
+// What one press does on its own, and what becomes of the text SDL may send after it.
+struct Press {
+    std::optional<PcKey> key;
+    bool typesText = false;
+    bool altOrAltGr = false;  // right Alt alone: the text, if any, decides
+};
+
+Press translate(const SDL_Keysym& key, const Held& held) {
+    Press press;
+    if (isPauseKey(key)) return press;
+    if (auto function = functionKeyOf(key, held)) {
+        press.key = function;
+        return press;
+    }
+    if (const MoveKey* move = moveKeyOf(key, held)) {
+        press.key = moveCodeOf(*move, held);
+        return press;
+    }
+    switch (key.scancode) {
+    case SDL_SCANCODE_RETURN:
+    case SDL_SCANCODE_KP_ENTER:
+        if (!held.alt) press.key = PcKey::character(held.ctrl ? 10 : 13);
+        return press;
+    case SDL_SCANCODE_BACKSPACE:
+        if (!held.alt) press.key = PcKey::character(held.ctrl ? 127 : 8);
+        return press;
+    case SDL_SCANCODE_TAB:
+        if (held.alt) return press;
+        press.key = held.ctrl ? PcKey::scan(ctrlTab) : held.shift ? PcKey::scan(scanCode::shiftTab) : PcKey::character(9);
+        return press;
+    case SDL_SCANCODE_ESCAPE:
+        if (!held.alt) press.key = PcKey::character(27);
+        return press;
+    default:
+        break;
+    }
+    if (held.alt) {
+        press.key = altCodeOf(key);
+        press.altOrAltGr = held.rightAltOnly && plainCharOf(key) != 0;
+        return press;
+    }
+    if (held.ctrl) {
+        press.key = ctrlCodeOf(key);
+        return press;
+    }
+    press.typesText = true;
+    return press;
+}
+
+char32_t lowerAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
+
+// Decodes UTF-8, calling `take` with every well-formed code point.
+template <typename Take>
+void forEachCodePoint(std::string_view text, Take take) {
+    size_t i = 0;
+    while (i < text.size()) {
+        auto lead = uint8_t(text[i]);
+        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+        if (length == 0 || i + length > text.size()) {
+            ++i;
+            continue;
+        }
+        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
+        bool wellFormed = true;
+        for (int k = 1; k < length; ++k) {
+            auto next = uint8_t(text[i + k]);
+            if ((next & 0xC0) != 0x80) wellFormed = false;
+            cp = cp << 6 | (next & 0x3F);
+        }
+        if (!wellFormed) {
+            ++i;
+            continue;
+        }
+        take(cp);
+        i += length;
+    }
+}
+
+}  // namespace
+
+std::optional<uint8_t> cp437FromUnicode(char32_t codePoint) {
+    if (codePoint >= 32 && codePoint < 127) return uint8_t(codePoint);
+    if (codePoint == house) return 127;
+    for (size_t i = 1; i < lowPictures.size(); ++i)
+        if (lowPictures[i] == codePoint) return uint8_t(i);
+    for (size_t i = 0; i < highHalf.size(); ++i)
+        if (highHalf[i] == codePoint) return uint8_t(128 + i);
+    return std::nullopt;
+}
+
+std::vector<uint8_t> cp437FromUtf8(std::string_view text) {
+    std::vector<uint8_t> codes;
+    forEachCodePoint(text, [&](char32_t cp) {
+        if (auto code = cp437FromUnicode(cp)) codes.push_back(*code);
+    });
+    return codes;
+}
+
+KeyStroke strokeOf(const SDL_KeyboardEvent& event) {
+    const SDL_Keysym& key = event.keysym;
+    Held held = heldOf(key.mod);
+    KeyStroke stroke;
+    stroke.release = event.type == SDL_KEYUP;
+    stroke.ctrl = held.ctrl;
+    stroke.alt = held.alt;
+    stroke.shift = held.shift;
+    if (isPauseKey(key)) {
+        // An enhanced keyboard's Pause key sends Ctrl+NumLock; with Ctrl it is Break.
+        stroke.key = held.ctrl ? PhysicalKey::pause : PhysicalKey::numLock;
+        stroke.ctrl = true;
+        return stroke;
+    }
+    switch (key.scancode) {
+    case SDL_SCANCODE_SCROLLLOCK: stroke.key = PhysicalKey::scrollLock; break;
+    case SDL_SCANCODE_NUMLOCKCLEAR: stroke.key = PhysicalKey::numLock; break;
+    case SDL_SCANCODE_INSERT: stroke.key = PhysicalKey::insert; break;
+    case SDL_SCANCODE_KP_0:
+        if (keypadMoves(held)) stroke.key = PhysicalKey::insert;
+        break;
+    case SDL_SCANCODE_CAPSLOCK: stroke.key = PhysicalKey::capsLock; break;
+    case SDL_SCANCODE_LCTRL:
+    case SDL_SCANCODE_RCTRL: stroke.key = PhysicalKey::ctrl; break;
+    case SDL_SCANCODE_LSHIFT:
+    case SDL_SCANCODE_RSHIFT: stroke.key = PhysicalKey::shift; break;
+    case SDL_SCANCODE_LALT:
+    case SDL_SCANCODE_RALT:
+    case SDL_SCANCODE_MODE: stroke.key = PhysicalKey::alt; break;  // AltGr is the right Alt key
+    default: break;
+    }
+    return stroke;
+}
+
+void PcKeyboard::flushPendingAlt(KeyQueue& queue) {
+    if (pendingAlt_ && pendingAlt_->altKey) queue.push(*pendingAlt_->altKey);
+    pendingAlt_.reset();
+}
+
+void PcKeyboard::handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQueue& queue) {
+    switch (event.type) {
+    case SDL_KEYDOWN: {
+        flushPendingAlt(queue);
+        const SDL_Keysym& key = event.key.keysym;
+        Held held = heldOf(key.mod);
+        Press press = translate(key, held);
+        KeyStroke stroke = strokeOf(event.key);
+        if (!press.altOrAltGr) stroke.pcKey = press.key;
+        takeText_ = false;
+        if (watcher && watcher(stroke)) return;
+        if (press.altOrAltGr)
+            pendingAlt_ = PendingAlt{press.key, plainCharOf(key)};
+        else if (press.key)
+            queue.push(*press.key);
+        else
+            takeText_ = press.typesText;
+        return;
+    }
+    case SDL_KEYUP: {
+        flushPendingAlt(queue);
+        // Text can come without a press of its own (keys SDL has no scancode
+        // for, input methods); it types unless Ctrl or Alt is still held.
+        Held held = heldOf(event.key.keysym.mod);
+        takeText_ = !held.ctrl && !held.alt;
+        if (watcher) watcher(strokeOf(event.key));
+        return;
+    }
+    case SDL_TEXTINPUT: {
+        std::string_view text(event.text.text);
+        if (pendingAlt_) {
+            // The key's own character means the right Alt key is plain Alt;
+            // anything else is what AltGr typed.
+            char32_t only = 0;
+            int count = 0;
+            forEachCodePoint(text, [&](char32_t cp) {
+                only = cp;
+                ++count;
+            });
+            bool ownChar = count == 1 && lowerAscii(only) == lowerAscii(pendingAlt_->plainChar);
+            if (ownChar) {
+                flushPendingAlt(queue);
+                return;
+            }
+            pendingAlt_.reset();
+            takeText_ = true;
+        } else if (!takeText_) {
+            return;
+        }
+        for (uint8_t code : cp437FromUtf8(text)) queue.push(PcKey::character(code));
+        return;
+    }
+    default:
+        return;
+    }
+}
