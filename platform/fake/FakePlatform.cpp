@@ -19,6 +19,12 @@ std::vector<PcKey> keysOf(std::string_view text) {
     return keys;
 }
 
+void FakePlatform::finish() {
+    // The user is done: keep what the screen shows now.
+    shownFrame = frame();
+    queue_.close();
+}
+
 void FakePlatform::type(std::vector<KeyStroke> strokes) { script_.push_back(std::move(strokes)); }
 
 void FakePlatform::typeKeys(std::vector<PcKey> keys) {
@@ -41,9 +47,7 @@ void FakePlatform::deliver(const KeyStroke& stroke) {
 
 bool FakePlatform::feedNextStep() {
     if (script_.empty()) {
-        // The scripted user is done: keep what the screen shows now.
-        shownFrame = frame();
-        queue_.close();
+        if (!holdOpen) finish();
         return false;
     }
     std::vector<KeyStroke> step = std::move(script_.front());

@@ -19,6 +19,10 @@ public:
     void type(std::vector<KeyStroke> strokes);
     void typeKeys(std::vector<PcKey> keys);
     void typeText(std::string_view text);  // every byte a character key
+    // When set, a spent script leaves the program waiting (for strokes from
+    // another thread) until finish() is called.
+    bool holdOpen = false;
+    void finish();
     // Strokes made right after start-up, before the program's first line.
     void typeAhead(std::vector<KeyStroke> strokes);
 
