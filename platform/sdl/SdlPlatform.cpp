@@ -1,0 +1,325 @@
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <future>
+#include <thread>
+#include <unistd.h>
+
+#include "platform/terminal/signalWatch.h"
+
+namespace {
+
+constexpr auto framePeriod = std::chrono::milliseconds(16);  // about 60 Hz
+
+// SIGINT and the close button are the break combination: a Ctrl+Break.
+constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
+
+// Where the 640x480 picture goes in a window of the given size: the largest
+// whole multiple that fits, centred; when even one does not fit, the largest
+// 4:3 rectangle, so that the whole picture stays visible.
+SDL_Rect pictureRect(int width, int height) {
+    int scale = std::min(width / frameWidth, height / frameHeight);
+    int w, h;
+    if (scale >= 1) {
+        w = frameWidth * scale;
+        h = frameHeight * scale;
+    } else if (width * frameHeight <= height * frameWidth) {
+        w = width;
+        h = width * frameHeight / frameWidth;
+    } else {
+        h = height;
+        w = height * frameWidth / frameHeight;
+    }
+    return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
+}
+
+// The largest whole scale at which the window fits the desktop's usable area.
+int windowScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
+    return std::max(1, std::min(usable.w / frameWidth, usable.h / frameHeight));
+}
+
+}  // namespace
+
+SdlPlatform::SdlPlatform() : input_(STDIN_FILENO) {}
+
+SdlPlatform::~SdlPlatform() {
+    destroyWindow();
+}
+
+int SdlPlatform::run(std::function<int()> program) {
+    // Before any thread exists, so that every thread inherits the mask and
+    // only the watch below ever takes these signals.
+    blockTerminalSignals();
+    terminal_.takeOver();
+    std::optional<SignalWatch> signals;
+    signals.emplace([this] { deliverStroke(breakStroke); }, [this](int) { terminal_.handBack(); });
+
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (started) wakeEventType_ = SDL_RegisterEvents(1);
+    sdlStarted_.store(started);
+    bell_.emplace();
+    keys_.setWaitObserver([this](bool waiting) {
+        // Runs under the queue's lock: no touching the queue from here.
+        programWaiting_.store(waiting);
+        wake();
+    });
+
+    std::thread programThread([&] {
+        int status = program();
+        {
+            std::lock_guard lock(mutex_);
+            status_ = status;
+            programEnded_ = true;
+        }
+        wake();
+    });
+    serve();
+    programThread.join();
+    signals.reset();
+
+    destroyWindow();
+    keys_.setWaitObserver(nullptr);
+    bell_.reset();
+    if (sdlStarted_.exchange(false)) SDL_Quit();
+    terminal_.handBack();
+    return status_;
+}
+
+bool SdlPlatform::inputIsConsole() const {
+    return terminal_.inputIsTerminal();
+}
+
+bool SdlPlatform::outputIsConsole() const {
+    return terminal_.outputIsTerminal();
+}
+
+void SdlPlatform::writeOutput(std::string_view bytes) {
+    writeAllToOutput(bytes);
+}
+
+void SdlPlatform::clearTextScreen() {
+    terminal_.clear();
+}
+
+bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) {
+    if (!sdlStarted_) return false;
+    bool opened = false;
+    onMainThread([&] { opened = createWindow(frame, palette); });
+    return opened;
+}
+
+void SdlPlatform::closeGraphics() {
+    if (sdlStarted_) onMainThread([this] { destroyWindow(); });
+    terminal_.clear();
+}
+
+void SdlPlatform::bell() {
+    if (bell_) bell_->ring();
+}
+
+KeyQueue& SdlPlatform::keyQueue() {
+    return keys_;
+}
+
+void SdlPlatform::setKeyWatcher(KeyWatcher watcher) {
+    std::lock_guard lock(watcherMutex_);
+    watcher_ = std::move(watcher);
+}
+
+std::optional<std::string> SdlPlatform::readInputLine() {
+    return input_.next();
+}
+
+void SdlPlatform::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        wakeRequested_ = true;
+    }
+    woken_.notify_one();
+    if (sdlStarted_) {
+        SDL_Event event{};
+        event.type = wakeEventType_;
+        SDL_PushEvent(&event);
+    }
+}
+
+void SdlPlatform::onMainThread(std::function<void()> task) {
+    std::packaged_task<void()> packaged(std::move(task));
+    std::future<void> done = packaged.get_future();
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.emplace_back([&packaged] { packaged(); });
+    }
+    wake();
+    done.get();
+}
+
+void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
+    {
+        // Held across the call: once setKeyWatcher returns, the old watcher
+        // is never called again.
+        std::lock_guard lock(watcherMutex_);
+        bool swallowed = watcher_ && watcher_(stroke);
+        if (!swallowed && stroke.pcKey) keys_.push(*stroke.pcKey);
+    }
+    // The watcher may have changed what the program shows next.
+    wake();
+}
+
+void SdlPlatform::serve() {
+    while (runTasks()) {
+        if (window_)
+            waitWithWindow();
+        else
+            waitWithoutWindow();
+    }
+}
+
+bool SdlPlatform::runTasks() {
+    for (;;) {
+        std::function<void()> task;
+        {
+            std::lock_guard lock(mutex_);
+            if (tasks_.empty()) return !programEnded_;
+            task = std::move(tasks_.front());
+            tasks_.pop_front();
+        }
+        task();
+    }
+}
+
+void SdlPlatform::waitWithoutWindow() {
+    // Without a window SDL's own wait would poll; nothing but a task or the
+    // program's end can need the main thread now.
+    std::unique_lock lock(mutex_);
+    woken_.wait(lock, [this] { return wakeRequested_; });
+    wakeRequested_ = false;
+}
+
+void SdlPlatform::waitWithWindow() {
+    // Waiting first, then dirty: a frame drawn before the program blocked is
+    // seen here and shown before the loop sleeps.
+    bool waiting = programWaiting_.load();
+    bool dirty = frame_->dirty.load(std::memory_order_acquire) || redrawNeeded_;
+    SDL_Event event;
+    int got;
+    if (dirty) {
+        auto untilDue = lastPresent_ + framePeriod - Clock::now();
+        int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDue).count());
+        got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
+    } else if (waiting) {
+        got = SDL_WaitEvent(&event);
+    } else {
+        got = SDL_WaitEventTimeout(&event, static_cast<int>(framePeriod.count()));
+    }
+    while (got) {
+        handleEvent(event);
+        got = SDL_PollEvent(&event);
+    }
+    presentIfDue();
+}
+
+void SdlPlatform::handleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_KEYDOWN:
+    case SDL_KEYUP:
+    case SDL_TEXTINPUT: {
+        std::lock_guard lock(watcherMutex_);
+        keyboard_.handle(event, watcher_, keys_);
+        break;
+    }
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE:
+            deliverStroke(breakStroke);
+            break;
+        case SDL_WINDOWEVENT_EXPOSED:
+        case SDL_WINDOWEVENT_SIZE_CHANGED:
+            redrawNeeded_ = true;
+            break;
+        }
+        break;
+    }
+}
+
+bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]) {
+    for (int i = 0; i < 16; ++i)
+        colours_[i] = 0xFF000000u | uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b;
+    // Only the dirty flag is written through this: the presenter takes it.
+    frame_ = const_cast<FrameBuffer*>(&frame);
+    if (window_) {
+        frame_->dirty.exchange(false, std::memory_order_acq_rel);
+        upload();
+        draw();
+        return true;
+    }
+
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    int scale = windowScale();
+    window_ = SDL_CreateWindow("KALMERON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameWidth * scale,
+                               frameHeight * scale, SDL_WINDOW_RESIZABLE);
+    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (renderer_)
+        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameWidth,
+                                     frameHeight);
+    if (!texture_) {
+        destroyWindow();
+        return false;
+    }
+    SDL_StartTextInput();
+    frame_->dirty.exchange(false, std::memory_order_acq_rel);
+    upload();
+    draw();
+    return true;
+}
+
+void SdlPlatform::destroyWindow() {
+    if (texture_) SDL_DestroyTexture(texture_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (window_) {
+        SDL_StopTextInput();
+        SDL_DestroyWindow(window_);
+    }
+    texture_ = nullptr;
+    renderer_ = nullptr;
+    window_ = nullptr;
+    frame_ = nullptr;
+    redrawNeeded_ = false;
+}
+
+void SdlPlatform::presentIfDue() {
+    auto now = Clock::now();
+    if (now < lastPresent_ + framePeriod) return;
+    bool changed = frame_->dirty.exchange(false, std::memory_order_acq_rel);
+    if (changed) upload();
+    if (changed || redrawNeeded_) draw();
+}
+
+void SdlPlatform::upload() {
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
+    for (int y = 0; y < frameHeight; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+        for (int x = 0; x < frameWidth; ++x) row[x] = colours_[frame_->at(x, y) & 15];
+    }
+    SDL_UnlockTexture(texture_);
+}
+
+void SdlPlatform::draw() {
+    int width, height;
+    SDL_GetRendererOutputSize(renderer_, &width, &height);
+    SDL_Rect picture = pictureRect(width, height);
+    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+    SDL_RenderClear(renderer_);
+    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
+    SDL_RenderPresent(renderer_);
+    lastPresent_ = Clock::now();
+    redrawNeeded_ = false;
+}

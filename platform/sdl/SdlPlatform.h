@@ -1,0 +1,99 @@
+#pragma once
+// The real machine: an SDL window for the graphics screen, the terminal the
+// program was started from for the text screen, SIGINT and the window's
+// close button for the break key. SDL lives on the process's main thread;
+// the program runs on a thread of its own and asks the main thread for
+// anything that touches the window.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <mutex>
+#include <optional>
+
+#include "platform/Platform.h"
+#include "platform/sdl/bell.h"
+#include "platform/sdl/pcKeyboard.h"
+#include "platform/terminal/lineReader.h"
+#include "platform/terminal/terminal.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Window;
+union SDL_Event;
+
+class SdlPlatform final : public Platform {
+public:
+    SdlPlatform();
+    ~SdlPlatform() override;
+    SdlPlatform(const SdlPlatform&) = delete;
+    SdlPlatform& operator=(const SdlPlatform&) = delete;
+
+    // Call on the main thread: runs `program` on its own thread, serves the
+    // window until it returns, gives the terminal back and returns its status.
+    int run(std::function<int()> program);
+
+    bool inputIsConsole() const override;
+    bool outputIsConsole() const override;
+    void writeOutput(std::string_view bytes) override;
+    void clearTextScreen() override;
+    bool openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) override;
+    void closeGraphics() override;
+    void bell() override;
+    KeyQueue& keyQueue() override;
+    void setKeyWatcher(KeyWatcher watcher) override;
+    std::optional<std::string> readInputLine() override;
+
+private:
+    using Clock = std::chrono::steady_clock;
+
+    // Any thread.
+    void wake();
+    void onMainThread(std::function<void()> task);
+    void deliverStroke(const KeyStroke& stroke);
+
+    // Main thread only.
+    void serve();
+    bool runTasks();  // false once the program has ended
+    void waitWithoutWindow();
+    void waitWithWindow();
+    void handleEvent(const SDL_Event& event);
+    bool createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]);
+    void destroyWindow();
+    void presentIfDue();
+    void upload();
+    void draw();
+
+    Terminal terminal_;
+    LineReader input_;
+    KeyQueue keys_;
+
+    std::mutex watcherMutex_;  // the program thread replaces the watcher
+    KeyWatcher watcher_;
+    PcKeyboard keyboard_;
+    std::optional<Bell> bell_;
+
+    std::atomic<bool> sdlStarted_{false};  // SIGINT may arrive before SDL is up
+    uint32_t wakeEventType_ = 0;
+
+    std::mutex mutex_;  // guards the four below
+    std::condition_variable woken_;
+    std::deque<std::function<void()>> tasks_;
+    bool wakeRequested_ = false;
+    bool programEnded_ = false;
+    int status_ = 0;
+
+    // Set by the key queue while the program thread is blocked on it: the
+    // frame cannot change, so nothing needs to tick.
+    std::atomic<bool> programWaiting_{false};
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Texture* texture_ = nullptr;
+    FrameBuffer* frame_ = nullptr;
+    uint32_t colours_[16]{};
+    bool redrawNeeded_ = false;  // the window system lost or resized the picture
+    Clock::time_point lastPresent_{};
+};

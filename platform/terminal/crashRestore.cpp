@@ -1,0 +1,69 @@
+#include "platform/terminal/crashRestore.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <exception>
+#include <unistd.h>
+
+#include "platform/terminal/terminalCodes.h"
+
+namespace {
+
+// The one piece of process-wide state: signal handlers take no context.
+struct CrashState {
+    volatile sig_atomic_t armed = 0;
+    int ttyFd = -1;
+    bool showCursor = false;
+    termios saved{};
+    std::terminate_handler previousTerminate = nullptr;
+};
+CrashState crashState;
+
+// Ctrl+\ dumps core by default, as the crashes do, so it is handled the same.
+constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+
+void onCrashSignal(int signal) {
+    restoreTerminalAfterCrash();
+    // SA_RESETHAND has put the default action back; the raised signal stays
+    // blocked until this handler returns, then kills the process as it would
+    // have without us (a core dump included).
+    raise(signal);
+}
+
+void onTerminate() {
+    restoreTerminalAfterCrash();
+    if (crashState.previousTerminate) crashState.previousTerminate();
+    std::abort();
+}
+
+}  // namespace
+
+void restoreTerminalAfterCrash() {
+    if (!crashState.armed) return;
+    crashState.armed = 0;
+    if (crashState.ttyFd >= 0) {
+        tcflush(crashState.ttyFd, TCIFLUSH);
+        tcsetattr(crashState.ttyFd, TCSANOW, &crashState.saved);
+    }
+    if (crashState.showCursor) {
+        [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, terminalCode::showCursor.data(), terminalCode::showCursor.size());
+    }
+}
+
+void armCrashRestore(int ttyFd, const termios& saved, bool showCursor) {
+    crashState.ttyFd = ttyFd;
+    crashState.saved = saved;
+    crashState.showCursor = showCursor;
+    crashState.armed = 1;
+
+    struct sigaction action {};
+    action.sa_handler = onCrashSignal;
+    action.sa_flags = SA_RESETHAND;
+    sigemptyset(&action.sa_mask);
+    for (int signal : crashSignals) sigaction(signal, &action, nullptr);
+    if (!crashState.previousTerminate) crashState.previousTerminate = std::set_terminate(onTerminate);
+}
+
+void disarmCrashRestore() {
+    crashState.armed = 0;
+}

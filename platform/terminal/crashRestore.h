@@ -1,0 +1,16 @@
+#pragma once
+// Last-resort hand-back of the terminal on a crash. A signal handler can
+// reach nothing but what it is given ahead of time, so the state it needs
+// lives here, written once before the handlers go in.
+#include <termios.h>
+
+// Remembers how to give the terminal back: `ttyFd` gets `saved` again (-1
+// for none) and, when `showCursor`, standard output gets the show-cursor
+// sequence. Installs the handlers for the crash signals and std::terminate;
+// each restores the terminal and then dies the way it would have anyway.
+void armCrashRestore(int ttyFd, const termios& saved, bool showCursor);
+// The terminal has been handed back the ordinary way: crashes leave it alone.
+void disarmCrashRestore();
+
+// Async-signal-safe: restores the terminal if armed.
+void restoreTerminalAfterCrash();

@@ -1,0 +1,32 @@
+#pragma once
+// The terminal's signals, taken on a thread of their own with sigwait rather
+// than in handlers, so that what they do may lock and allocate.
+#include <atomic>
+#include <csignal>
+#include <functional>
+#include <pthread.h>
+#include <thread>
+
+// Blocks SIGINT, SIGTERM and SIGHUP in the calling thread and every thread it
+// starts later, and ignores SIGPIPE (a closed output is not a crash). Call on
+// the main thread before any other thread exists.
+void blockTerminalSignals();
+
+class SignalWatch {
+public:
+    // `interrupt` runs on every SIGINT (the terminal's Ctrl+C). On SIGTERM or
+    // SIGHUP `terminate` runs with the signal and the process then ends with
+    // status 128 + signal.
+    SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate);
+    ~SignalWatch();  // stops watching
+    SignalWatch(const SignalWatch&) = delete;
+    SignalWatch& operator=(const SignalWatch&) = delete;
+
+private:
+    void watch();
+
+    std::function<void()> interrupt_;
+    std::function<void(int)> terminate_;
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};

@@ -1,0 +1,72 @@
+#include "platform/terminal/terminal.h"
+
+#include <cerrno>
+#include <poll.h>
+#include <unistd.h>
+
+#include "platform/terminal/crashRestore.h"
+#include "platform/terminal/terminalCodes.h"
+
+Terminal::Terminal() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
+
+Terminal::~Terminal() {
+    handBack();
+}
+
+void Terminal::takeOver() {
+    std::lock_guard lock(mutex_);
+    int fd = inputIsTerminal_ ? STDIN_FILENO : outputIsTerminal_ ? STDOUT_FILENO : -1;
+    // A job in the background may not change the terminal (it would be
+    // stopped for trying); the foreground job's settings are not ours.
+    if (fd >= 0 && tcgetpgrp(fd) == getpgrp() && tcgetattr(fd, &saved_) == 0) {
+        termios quiet = saved_;
+        quiet.c_lflag &= ~(ECHO | ICANON);
+        quiet.c_cc[VMIN] = 1;
+        quiet.c_cc[VTIME] = 0;
+        // Armed first: a crash between the two calls still gives it back.
+        armCrashRestore(fd, saved_, outputIsTerminal_);
+        if (tcsetattr(fd, TCSANOW, &quiet) == 0) ttyFd_ = fd;
+    } else {
+        armCrashRestore(-1, saved_, outputIsTerminal_);
+    }
+    if (outputIsTerminal_) {
+        writeAllToOutput(terminalCode::hideCursor);
+        cursorHidden_ = true;
+    }
+}
+
+void Terminal::handBack() {
+    std::lock_guard lock(mutex_);
+    disarmCrashRestore();
+    if (cursorHidden_) {
+        writeAllToOutput(terminalCode::showCursor);
+        cursorHidden_ = false;
+    }
+    if (ttyFd_ >= 0) {
+        // Keys typed into the terminal during the run are not the shell's.
+        tcflush(ttyFd_, TCIFLUSH);
+        tcsetattr(ttyFd_, TCSANOW, &saved_);
+        ttyFd_ = -1;
+    }
+}
+
+void Terminal::clear() {
+    if (outputIsTerminal_) writeAllToOutput(terminalCode::clear);
+}
+
+void writeAllToOutput(std::string_view bytes) {
+    while (!bytes.empty()) {
+        ssize_t written = write(STDOUT_FILENO, bytes.data(), bytes.size());
+        if (written > 0) {
+            bytes.remove_prefix(static_cast<size_t>(written));
+        } else if (written < 0 && errno == EINTR) {
+            continue;
+        } else if (written < 0 && errno == EAGAIN) {
+            // Output inherited in non-blocking mode: wait instead of spinning.
+            pollfd ready{STDOUT_FILENO, POLLOUT, 0};
+            poll(&ready, 1, -1);
+        } else {
+            return;  // closed or broken: nobody is reading any more
+        }
+    }
+}

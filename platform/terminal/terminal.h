@@ -1,0 +1,38 @@
+#pragma once
+// The terminal the program was started from: its start-up text screen.
+// While the run lasts, keys typed into it do not echo over it and its cursor
+// is hidden; at the end it gets back exactly the settings it had.
+#include <mutex>
+#include <string_view>
+#include <termios.h>
+
+class Terminal {
+public:
+    Terminal();  // records whether standard input and output are terminals
+    ~Terminal();
+    Terminal(const Terminal&) = delete;
+    Terminal& operator=(const Terminal&) = delete;
+
+    bool inputIsTerminal() const { return inputIsTerminal_; }
+    bool outputIsTerminal() const { return outputIsTerminal_; }
+
+    // Echo and line editing off, cursor hidden, crash hand-back armed.
+    void takeOver();
+    // Settings as found, cursor shown, typed-ahead input dropped. Safe to
+    // call more than once and from any thread that owns the terminal.
+    void handBack();
+
+    // Blank screen, cursor home; only when standard output is a terminal.
+    void clear();
+
+private:
+    std::mutex mutex_;  // the signal thread may hand back while main does
+    bool inputIsTerminal_;
+    bool outputIsTerminal_;
+    int ttyFd_ = -1;  // the terminal whose settings were changed, if any
+    termios saved_{};
+    bool cursorHidden_ = false;
+};
+
+// Every byte to standard output, however the writes get split up.
+void writeAllToOutput(std::string_view bytes);

@@ -1,0 +1,198 @@
+# Sourced by the end-to-end tests: a private X server, the program under
+# test in it, real key events and window screenshots compared pixel for pixel.
+# Every helper fails the test loudly; the trap takes everything down.
+
+set -euo pipefail
+
+e2eFail() {
+    echo "FAIL: $*" >&2
+    exit 1
+}
+
+e2eNote() {
+    echo "e2e: $*" >&2
+}
+
+for tool in Xvfb xdotool import convert compare identify; do
+    command -v "$tool" >/dev/null 2>&1 ||
+        e2eFail "'$tool' is not installed (the end-to-end tests need xvfb, xdotool and imagemagick)"
+done
+
+e2eWork=$(mktemp -d "${TMPDIR:-/tmp}/kalmeron-e2e.XXXXXX")
+e2eXvfbPid=""
+e2eProgramPid=""
+e2eKeep=0  # set to 1 to keep the work directory (screenshots) after a failure
+
+e2eCleanup() {
+    local status=$?
+    if [[ -n "$e2eProgramPid" ]] && kill -0 "$e2eProgramPid" 2>/dev/null; then
+        kill -KILL "$e2eProgramPid" 2>/dev/null || true
+        wait "$e2eProgramPid" 2>/dev/null || true
+    fi
+    if [[ -n "$e2eXvfbPid" ]]; then
+        kill "$e2eXvfbPid" 2>/dev/null || true
+        wait "$e2eXvfbPid" 2>/dev/null || true
+    fi
+    if [[ $status -ne 0 || $e2eKeep -eq 1 ]]; then
+        echo "e2e: evidence kept in $e2eWork" >&2
+    else
+        rm -rf "$e2eWork"
+    fi
+}
+trap e2eCleanup EXIT
+
+# Starts a private X server on a free display and points DISPLAY at it. The
+# screen is 1280x1024 unless E2E_SCREEN says otherwise (WIDTHxHEIGHTxDEPTH).
+startXvfb() {
+    local screen=${E2E_SCREEN:-1280x1024x24}
+    local attempt display
+    for attempt in $(seq 1 20); do
+        display=$((90 + RANDOM % 400))
+        [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
+        Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -noreset >"$e2eWork/xvfb.log" 2>&1 &
+        e2eXvfbPid=$!
+        local waited
+        for waited in $(seq 1 100); do
+            if ! kill -0 "$e2eXvfbPid" 2>/dev/null; then
+                break  # lost a race for the display: try another
+            fi
+            if DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
+                export DISPLAY=":$display"
+                e2eNote "Xvfb on $DISPLAY ($screen)"
+                return 0
+            fi
+            sleep 0.1
+        done
+        kill "$e2eXvfbPid" 2>/dev/null || true
+        wait "$e2eXvfbPid" 2>/dev/null || true
+        e2eXvfbPid=""
+    done
+    cat "$e2eWork/xvfb.log" >&2 || true
+    e2eFail "could not start Xvfb"
+}
+
+# Starts the program in the background with the rest of the arguments as
+# its command line, standard input and output redirected as the caller set
+# them up; its pid is in e2eProgramPid.
+startProgram() {
+    # Without the explicit <&0 a background job's input would be /dev/null.
+    "$@" <&0 &
+    e2eProgramPid=$!
+}
+
+programRunning() {
+    [[ -n "$e2eProgramPid" ]] && kill -0 "$e2eProgramPid" 2>/dev/null
+}
+
+# Prints the id of the program's window once it is mapped.
+findWindow() {
+    local id
+    id=$(timeout 30 xdotool search --sync --onlyvisible --name '^KALMERON$' 2>/dev/null | head -n 1) ||
+        e2eFail "no window titled KALMERON appeared"
+    [[ -n "$id" ]] || e2eFail "no window titled KALMERON appeared"
+    echo "$id"
+}
+
+windowGone() {
+    ! xdotool search --name '^KALMERON$' >/dev/null 2>&1
+}
+
+focusWindow() {
+    xdotool windowfocus --sync "$1" || e2eFail "could not focus window $1"
+}
+
+# Real key events (through the X test extension) to the focused window:
+# sendKeys WINDOW keysym...   and   typeText WINDOW "text"
+sendKeys() {
+    local window=$1
+    shift
+    focusWindow "$window"
+    xdotool key --delay 30 "$@" || e2eFail "xdotool could not send keys $*"
+}
+
+typeText() {
+    focusWindow "$1"
+    xdotool type --delay 30 "$2" || e2eFail "xdotool could not type '$2'"
+}
+
+# screenshot WINDOW FILE.png
+screenshot() {
+    import -window "$1" "$2" 2>"$e2eWork/import.log" || {
+        cat "$e2eWork/import.log" >&2
+        e2eFail "could not take a screenshot of window $1"
+    }
+}
+
+# Prints how many pixels of the screenshot differ from the 640x480 frame,
+# the frame blown up to the screenshot's whole-number scale first; prints
+# "size WxH" when the screenshot is no whole multiple of 640x480.
+frameDifference() {
+    local shot=$1 frame=$2 width height
+    read -r width height < <(identify -format '%w %h\n' "$shot")
+    if ((width % 640 != 0 || height % 480 != 0 || width / 640 != height / 480)); then
+        echo "size ${width}x${height}"
+        return 0
+    fi
+    local scaled="$e2eWork/expected-${width}x${height}.png"
+    [[ -e "$scaled" ]] || convert "$frame" -sample "${width}x${height}!" "$scaled"
+    # compare exits 1 when the pictures differ; the count is what matters.
+    compare -metric AE "$shot" "$scaled" null: 2>&1 || true
+}
+
+# waitForFrame WINDOW FRAME.ppm [SECONDS]: screenshots every half second
+# until one equals the frame exactly; fails with the last difference.
+waitForFrame() {
+    local window=$1 frame=$2 seconds=${3:-120}
+    local shot="$e2eWork/window.png" difference="none taken" tries=$((seconds * 2)) i
+    for ((i = 0; i < tries; i++)); do
+        programRunning || e2eFail "the program ended while its picture was awaited"
+        if screenshot "$window" "$shot" 2>/dev/null; then
+            difference=$(frameDifference "$shot" "$frame")
+            [[ "$difference" == "0" ]] && return 0
+        fi
+        sleep 0.5
+    done
+    compare "$shot" "$e2eWork/expected-"*.png "$e2eWork/difference.png" 2>/dev/null || true
+    e2eFail "the window never showed the expected frame (last screenshot: $difference differing pixels; see $shot)"
+}
+
+# CPU time (user + system, in clock ticks) the program has used so far.
+programCpuTicks() {
+    local stat
+    stat=$(<"/proc/$e2eProgramPid/stat") || e2eFail "the program is not running"
+    # Fields after the parenthesised name: state is field 3, utime 14, stime 15.
+    stat=${stat##*) }
+    read -r -a fields <<<"$stat"
+    echo $((fields[11] + fields[12]))
+}
+
+# How often the program's main thread has gone to sleep so far: a loop that
+# ticks while nothing happens shows here even when it costs next to no CPU.
+mainThreadWakeups() {
+    awk '/^voluntary_ctxt_switches|^nonvoluntary_ctxt_switches/ {n += $2} END {print n}' \
+        "/proc/$e2eProgramPid/task/$e2eProgramPid/status" || e2eFail "the program is not running"
+}
+
+# stopProgram SIGNAL EXPECTED_STATUS: sends the signal, waits for the end
+# and checks the status and that neither process nor window is left.
+stopProgram() {
+    local signal=$1 expected=$2 status=0 waited
+    kill "-$signal" "$e2eProgramPid"
+    for waited in $(seq 1 100); do
+        # An ended child stays a zombie (and answers kill -0) until waited for.
+        [[ "$(awk '{print $3}' "/proc/$e2eProgramPid/stat" 2>/dev/null)" =~ ^(Z|)$ ]] && break
+        sleep 0.1
+    done
+    [[ "$(awk '{print $3}' "/proc/$e2eProgramPid/stat" 2>/dev/null)" =~ ^(Z|)$ ]] ||
+        e2eFail "the program did not end within 10 s of SIG$signal"
+    wait "$e2eProgramPid" || status=$?
+    local pid=$e2eProgramPid
+    e2eProgramPid=""
+    [[ $status -eq $expected ]] || e2eFail "after SIG$signal the status was $status, not $expected"
+    [[ ! -e /proc/$pid ]] || e2eFail "process $pid is still there after SIG$signal"
+    for waited in $(seq 1 50); do
+        windowGone && return 0
+        sleep 0.1
+    done
+    e2eFail "the window is still there after SIG$signal"
+}

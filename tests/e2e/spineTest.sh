@@ -1,0 +1,40 @@
+# The real program from start to its picture: under a private X server, with
+# the five entries on redirected standard input, the window must come to show
+# exactly the frame the fake platform ends with, and then wait without using
+# the CPU.
+# Usage: bash spineTest.sh KALMERON FRAMEDUMP
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+kalmeron=$1
+frameDump=$2
+entries=(1 -2 4 -2 4)
+expected="$e2eWork/expected.ppm"
+"$frameDump" "$expected" "${entries[@]}" || e2eFail "frameDump could not make the expected frame"
+
+# Standard input is a pipe kept open after the entries: its end would be a
+# break, and the picture must stay up until the test has looked at it.
+mkfifo "$e2eWork/input"
+exec {input}<>"$e2eWork/input"
+startXvfb
+startProgram "$kalmeron" <"$e2eWork/input" >"$e2eWork/stdout" 2>"$e2eWork/stderr"
+window=$(findWindow)
+printf '%s\n' "${entries[@]}" >&"$input"
+waitForFrame "$window" "$expected" 120
+e2eNote "the window shows the expected frame"
+
+# The picture is complete and the program waits for a key: nothing may
+# tick, neither on the CPU nor as a loop that wakes up to find nothing to do.
+sleep 1
+ticksBefore=$(programCpuTicks)
+wakeupsBefore=$(mainThreadWakeups)
+sleep 3
+used=$(($(programCpuTicks) - ticksBefore))
+wakeups=$(($(mainThreadWakeups) - wakeupsBefore))
+ticksPerSecond=$(getconf CLK_TCK)
+((used * 100 <= 3 * ticksPerSecond * 3)) ||
+    e2eFail "the waiting program used $used clock ticks of CPU in 3 s (more than 3% of a core)"
+((wakeups <= 15)) || e2eFail "the waiting program's main loop woke $wakeups times in 3 s"
+e2eNote "idle: $used clock ticks, $wakeups main-thread wakeups in 3 s"
+
+stopProgram TERM 143
+e2eNote "passed"

@@ -1,0 +1,249 @@
+"""The terminal the program starts in, and how it gets it back.
+
+Runs the program on a fresh pseudo-terminal (its controlling terminal, so
+that it is the foreground job there) under the X server named by DISPLAY,
+once for each way a run can end, and checks what the terminal sees: no echo
+and no line editing while it runs, the cursor hidden and the screen cleared,
+and at the end the settings exactly as found, the cursor shown again and
+the keys typed into it dropped.
+
+Usage: python3 terminalHandBack.py KALMERON
+"""
+
+import ctypes
+import ctypes.util
+import fcntl
+import os
+import resource
+import signal
+import subprocess
+import sys
+import termios
+import threading
+import time
+
+HIDE_CURSOR = b"\x1b[?25l"
+SHOW_CURSOR = b"\x1b[?25h"
+CLEAR = b"\x1b[H\x1b[2J"
+
+CLOSE_BUTTON = "close"
+
+# name, what is done once the window is up (a signal, or the window's close
+# button), how the process must end: ("exit", status) or ("signal", number)
+ENDINGS = [
+    ("SIGTERM", signal.SIGTERM, ("exit", 128 + signal.SIGTERM)),
+    ("SIGHUP", signal.SIGHUP, ("exit", 128 + signal.SIGHUP)),
+    ("SIGSEGV", signal.SIGSEGV, ("signal", signal.SIGSEGV)),
+    ("SIGABRT", signal.SIGABRT, ("signal", signal.SIGABRT)),
+    ("SIGQUIT", signal.SIGQUIT, ("signal", signal.SIGQUIT)),
+    # Ctrl+C in the terminal is the break key: "*Break*", then a key in the
+    # window ends the run normally.
+    ("SIGINT", signal.SIGINT, ("exit", 0)),
+    # The close button is the break key too.
+    ("close button", CLOSE_BUTTON, ("exit", 0)),
+]
+
+
+class Failure(Exception):
+    pass
+
+
+def xdotool(*args, timeout=30):
+    return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
+
+
+class ClientMessage(ctypes.Structure):
+    _fields_ = [
+        ("type", ctypes.c_int),
+        ("serial", ctypes.c_ulong),
+        ("send_event", ctypes.c_int),
+        ("display", ctypes.c_void_p),
+        ("window", ctypes.c_ulong),
+        ("message_type", ctypes.c_ulong),
+        ("format", ctypes.c_int),
+        ("data", ctypes.c_long * 5),
+    ]
+
+
+class XEvent(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+
+
+def press_close_button(window):
+    """What a window manager sends when the close button is clicked."""
+    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
+    x11.XOpenDisplay.restype = ctypes.c_void_p
+    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
+    x11.XInternAtom.restype = ctypes.c_ulong
+    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
+    x11.XFlush.argtypes = [ctypes.c_void_p]
+    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
+    display = x11.XOpenDisplay(None)
+    if not display:
+        raise Failure("cannot open the X display")
+    event = XEvent()
+    event.client.type = 33  # ClientMessage
+    event.client.window = int(window)
+    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
+    event.client.format = 32
+    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
+    event.client.data[1] = 0  # CurrentTime
+    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
+    x11.XFlush(display)
+    x11.XCloseDisplay(display)
+
+
+def find_window():
+    found = xdotool("search", "--sync", "--onlyvisible", "--name", "^KALMERON$")
+    ids = found.stdout.split()
+    if not ids:
+        raise Failure("no window titled KALMERON appeared")
+    return ids[0]
+
+
+def window_gone():
+    return not xdotool("search", "--name", "^KALMERON$").stdout.split()
+
+
+def start(kalmeron, work, name):
+    master, slave = os.openpty()
+    stderr = open(os.path.join(work, f"stderr-{name}.txt"), "wb")
+    pid = os.fork()
+    if pid == 0:
+        try:
+            resource.setrlimit(resource.RLIMIT_CORE, (0, 0))  # crashes on purpose
+            os.setsid()
+            fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+            for fd in (0, 1):
+                os.dup2(slave, fd)
+            os.dup2(stderr.fileno(), 2)
+            os.close(master)
+            os.execv(kalmeron, [kalmeron])
+        finally:
+            os._exit(127)
+    stderr.close()
+    return pid, master, slave
+
+
+def reader(master, sink):
+    while True:
+        try:
+            chunk = os.read(master, 4096)
+        except OSError:
+            return
+        if not chunk:
+            return
+        sink.extend(chunk)
+
+
+def pending_input(slave):
+    count = fcntl.ioctl(slave, termios.FIONREAD, b"\0\0\0\0")
+    return int.from_bytes(count, sys.byteorder)
+
+
+def wait_for_end(pid, seconds, poke=None):
+    deadline = time.monotonic() + seconds
+    while time.monotonic() < deadline:
+        done, status = os.waitpid(pid, os.WNOHANG)
+        if done:
+            return status
+        if poke:
+            poke()
+        time.sleep(0.5)
+    os.kill(pid, signal.SIGKILL)
+    os.waitpid(pid, 0)
+    raise Failure(f"the program did not end within {seconds} s")
+
+
+def run_once(kalmeron, work, name, sig, expected):
+    pid, master, slave = start(kalmeron, work, name)
+    output = bytearray()
+    thread = threading.Thread(target=reader, args=(master, output), daemon=True)
+    thread.start()
+    before = termios.tcgetattr(slave)
+    try:
+        window = find_window()
+
+        during = termios.tcgetattr(slave)
+        lflag = during[3]
+        if lflag & termios.ECHO or lflag & termios.ICANON:
+            raise Failure("echo or line editing is still on while the program runs")
+        if not lflag & termios.ISIG:
+            raise Failure("the terminal's interrupt key was switched off")
+        time.sleep(0.3)
+        if HIDE_CURSOR not in output or CLEAR not in output:
+            raise Failure(f"no hidden cursor and cleared screen on the terminal: {bytes(output)!r}")
+
+        os.write(master, b"typed\n")
+        time.sleep(0.3)
+        if b"typed" in output:
+            raise Failure("keys typed into the terminal were echoed")
+
+        if sig == CLOSE_BUTTON:
+            press_close_button(window)
+        else:
+            os.kill(pid, sig)
+        poke = None
+        if sig in (signal.SIGINT, CLOSE_BUTTON):
+            time.sleep(0.5)
+            if os.waitpid(pid, os.WNOHANG)[0]:
+                raise Failure("the break ended the program without waiting for a key")
+            # Until the break is reported and the program waits, a key is
+            # only taken into the entry or thrown away: press until it ends.
+            poke = lambda: xdotool("windowfocus", "--sync", window, "key", "space")
+        status = wait_for_end(pid, 20, poke)
+    except BaseException:
+        try:
+            os.kill(pid, signal.SIGKILL)
+            os.waitpid(pid, 0)
+        except OSError:
+            pass
+        raise
+    finally:
+        time.sleep(0.2)  # let the reader take the last bytes
+
+    kind, value = expected
+    if kind == "exit" and not (os.WIFEXITED(status) and os.WEXITSTATUS(status) == value):
+        raise Failure(f"expected exit status {value}, got wait status {status:#x}")
+    if kind == "signal" and not (os.WIFSIGNALED(status) and os.WTERMSIG(status) == value):
+        raise Failure(f"expected death by signal {value}, got wait status {status:#x}")
+
+    after = termios.tcgetattr(slave)
+    if after != before:
+        raise Failure(f"terminal settings changed:\n before {before}\n after  {after}")
+    if output.rfind(SHOW_CURSOR) < output.rfind(HIDE_CURSOR):
+        raise Failure(f"the cursor was left hidden: {bytes(output[-80:])!r}")
+    if pending_input(slave):
+        raise Failure("keys typed into the terminal during the run were left for the shell")
+    for _ in range(50):
+        if window_gone():
+            break
+        time.sleep(0.1)
+    else:
+        raise Failure("the window outlived the program")
+    os.close(slave)
+    os.close(master)
+    thread.join(timeout=2)
+    return bytes(output)
+
+
+def main():
+    kalmeron = sys.argv[1]
+    work = os.environ.get("E2E_WORK", "/tmp")
+    failed = 0
+    for name, sig, expected in ENDINGS:
+        try:
+            output = run_once(kalmeron, work, name, sig, expected)
+            with open(os.path.join(work, f"terminal-{name}.bin"), "wb") as f:
+                f.write(output)
+            print(f"ok   {name}")
+        except Failure as failure:
+            failed += 1
+            print(f"FAIL {name}: {failure}")
+    print(f"{len(ENDINGS) - failed} passed, {failed} failed")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
