@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test: the unit and
+# whole-program tests and the end-to-end tests under Xvfb; then the unit
+# tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
+# fuzzers for a bounded time.
+set -euo pipefail
+cd "$(dirname "$0")"
+tools/install-deps.sh test
+jobs=$(nproc)
+
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build build -j"$jobs"
+(cd build && ctest --output-on-failure -j"$jobs")
+
+CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKALMERON_SANITIZE=ON -DKALMERON_FUZZ=ON -DKALMERON_E2E=OFF >/dev/null
+cmake --build build-sanitize -j"$jobs"
+(cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
