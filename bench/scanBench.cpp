@@ -1,0 +1,114 @@
+// Times full scans: the whole program on the fake platform for a few
+// parameter sets, and the scan's arithmetic with and without the line polls.
+// Prints the median of several runs. Not a test: run it by hand.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/RunTimeState.h"
+#include "console/runTimeError.h"
+#include "platform/fake/FakePlatform.h"
+#include "renderer/iteratePoint.h"
+#include "renderer/kalmeron.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+template <class F>
+double medianSeconds(int runs, F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        f();
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void wholeProgram(const std::vector<std::string>& entries) {
+    FakePlatform platform;
+    for (const std::string& line : entries) platform.typeText(line + "\r");
+    try {
+        runKalmeron(platform);
+    } catch (const KeyQueueClosed&) {
+    }
+}
+
+struct PolledEnv {
+    RunTimeState& rt;
+    FrameBuffer& frame;
+    void poll() { linePoll(rt); }
+    void plot(int16_t x, int16_t y, int16_t colour) {
+        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight) frame.set(x, y, static_cast<uint8_t>(std::min<int>(colour & 0xFF, 15)));
+    }
+};
+
+struct UnpolledEnv {
+    FrameBuffer& frame;
+    void poll() {}
+    void plot(int16_t x, int16_t y, int16_t colour) {
+        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight) frame.set(x, y, static_cast<uint8_t>(std::min<int>(colour & 0xFF, 15)));
+    }
+};
+
+// The scan of the main sequence over a prepared plane.
+template <class Env>
+void scan(RendererState r, Env& env) {
+    using X = Extended;
+    for (r.row = 0; r.row <= 480; ++r.row) {
+        env.poll();
+        r.rate.at(0) = storeSingle(X(r.row) * X(r.yStep) + X(r.yMin));
+        for (r.column = 0; r.column <= 640; ++r.column) {
+            env.poll();
+            r.rate.at(1) = storeSingle(X(r.column) * X(r.xStep) + X(r.xMin));
+            iteratePointIn(r, env, r.column, r.row);
+            env.poll();
+        }
+        env.poll();
+    }
+}
+
+RendererState plane(float firstStep, float x1, float x2, float y1, float y2) {
+    using X = Extended;
+    RendererState r{};
+    r.firstStep = firstStep;
+    r.xMin = -x1;
+    r.xMax = x2;
+    r.yMin = -y1;
+    r.yMax = y2;
+    r.stepLimit = 256;
+    r.escapeLimit = 1E16f;
+    r.orbitStart = 0.5f;
+    r.xStep = static_cast<float>((X(r.xMax) - X(r.xMin)) / 640);
+    r.yStep = static_cast<float>((X(r.yMax) - X(r.yMin)) / 480);
+    return r;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::stoi(argv[1]) : 5;
+    struct Set {
+        const char* name;
+        std::vector<std::string> entries;
+    } sets[] = {{"all parameters 0", {"", "", "", "", ""}}, {"1, 2, 4, 2, 4", {"1", "2", "4", "2", "4"}}};
+    std::printf("whole program on the fake platform, median of %d runs\n", runs);
+    for (const Set& set : sets) {
+        double seconds = medianSeconds(runs, [&] { wholeProgram(set.entries); });
+        std::printf("  %-18s %7.3f s  %6.2f Mpoints/s\n", set.name, seconds, 308321 / seconds / 1e6);
+    }
+
+    std::printf("scan arithmetic, 1, 2, 4, 2, 4: polls against polls compiled out\n");
+    auto frame = std::make_unique<FrameBuffer>();
+    RunTimeState rt;
+    RendererState r = plane(1, 2, 4, 2, 4);
+    PolledEnv polled{rt, *frame};
+    UnpolledEnv bare{*frame};
+    double withPolls = medianSeconds(runs, [&] { scan(r, polled); });
+    double without = medianSeconds(runs, [&] { scan(r, bare); });
+    std::printf("  with polls %.3f s, without %.3f s, ratio %.3f\n", withPolls, without, withPolls / without);
+}
