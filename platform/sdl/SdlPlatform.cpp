@@ -3,7 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <future>
+#include <poll.h>
 #include <thread>
 #include <unistd.h>
 
@@ -42,12 +46,26 @@ int windowScale() {
     return std::max(1, std::min(usable.w / frameWidth, usable.h / frameHeight));
 }
 
+// SDL falls back to these when there is no display at all: a window there
+// would be seen by nobody, so they count as no graphics screen.
+bool isHeadlessDriver(const char* driver) {
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
 }  // namespace
 
-SdlPlatform::SdlPlatform() : input_(STDIN_FILENO) {}
+SdlPlatform::SdlPlatform() : input_(STDIN_FILENO) {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead_ = ends[0];
+        wakeWrite_ = ends[1];
+    }
+}
 
 SdlPlatform::~SdlPlatform() {
     destroyWindow();
+    if (wakeRead_ >= 0) close(wakeRead_);
+    if (wakeWrite_ >= 0) close(wakeWrite_);
 }
 
 int SdlPlatform::run(std::function<int()> program) {
@@ -60,6 +78,10 @@ int SdlPlatform::run(std::function<int()> program) {
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (started && isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        started = false;
+    }
     if (started) wakeEventType_ = SDL_RegisterEvents(1);
     sdlStarted_.store(started);
     bell_.emplace();
@@ -136,11 +158,8 @@ std::optional<std::string> SdlPlatform::readInputLine() {
 }
 
 void SdlPlatform::wake() {
-    {
-        std::lock_guard lock(mutex_);
-        wakeRequested_ = true;
-    }
-    woken_.notify_one();
+    // A full pipe already holds a wake-up.
+    if (wakeWrite_ >= 0) [[maybe_unused]] ssize_t ignored = write(wakeWrite_, "", 1);
     if (sdlStarted_) {
         SDL_Event event{};
         event.type = wakeEventType_;
@@ -194,11 +213,30 @@ bool SdlPlatform::runTasks() {
 }
 
 void SdlPlatform::waitWithoutWindow() {
-    // Without a window SDL's own wait would poll; nothing but a task or the
-    // program's end can need the main thread now.
-    std::unique_lock lock(mutex_);
-    woken_.wait(lock, [this] { return wakeRequested_; });
-    wakeRequested_ = false;
+    // While no window is open the terminal is the keyboard: without a display
+    // the report's "any key" could otherwise never be pressed.
+    int keyboard = terminalKeysEnded_ ? -1 : terminal_.keyboardFd();
+    pollfd ready[2] = {{wakeRead_, POLLIN, 0}, {keyboard, POLLIN, 0}};
+    if (poll(ready, keyboard >= 0 ? 2 : 1, -1) < 0) return;
+    char drained[64];
+    while (read(wakeRead_, drained, sizeof drained) > 0) {
+    }
+    if (keyboard >= 0 && ready[1].revents) takeTerminalKeys();
+}
+
+void SdlPlatform::takeTerminalKeys() {
+    uint8_t bytes[64];
+    ssize_t got = read(terminal_.keyboardFd(), bytes, sizeof bytes);
+    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
+    if (got <= 0) {
+        terminalKeysEnded_ = true;  // hung up: nothing more will come
+        return;
+    }
+    for (ssize_t i = 0; i < got; ++i) {
+        KeyStroke press;
+        press.pcKey = PcKey::character(bytes[i]);
+        deliverStroke(press);
+    }
 }
 
 void SdlPlatform::waitWithWindow() {

@@ -6,7 +6,6 @@
 // anything that touches the window.
 #include <atomic>
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -58,6 +57,7 @@ private:
     void serve();
     bool runTasks();  // false once the program has ended
     void waitWithoutWindow();
+    void takeTerminalKeys();
     void waitWithWindow();
     void handleEvent(const SDL_Event& event);
     bool createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]);
@@ -78,10 +78,13 @@ private:
     std::atomic<bool> sdlStarted_{false};  // SIGINT may arrive before SDL is up
     uint32_t wakeEventType_ = 0;
 
-    std::mutex mutex_;  // guards the four below
-    std::condition_variable woken_;
+    // Wakes the main thread while there is no window (SDL's own wait would
+    // poll then): a byte in this pipe.
+    int wakeRead_ = -1, wakeWrite_ = -1;
+    bool terminalKeysEnded_ = false;
+
+    std::mutex mutex_;  // guards the three below
     std::deque<std::function<void()>> tasks_;
-    bool wakeRequested_ = false;
     bool programEnded_ = false;
     int status_ = 0;
 

@@ -2,9 +2,11 @@
 // The terminal the program was started from: its start-up text screen.
 // While the run lasts, keys typed into it do not echo over it and its cursor
 // is hidden; at the end it gets back exactly the settings it had.
+#include <atomic>
 #include <mutex>
 #include <string_view>
 #include <termios.h>
+#include <unistd.h>
 
 class Terminal {
 public:
@@ -22,6 +24,10 @@ public:
     // call more than once and from any thread that owns the terminal.
     void handBack();
 
+    // Standard input while it is a terminal taken over by takeOver (its keys
+    // arrive one by one, unechoed); -1 otherwise.
+    int keyboardFd() const { return inputIsTerminal_ && ttyFd_.load() == STDIN_FILENO ? STDIN_FILENO : -1; }
+
     // Blank screen, cursor home; only when standard output is a terminal.
     void clear();
 
@@ -29,7 +35,7 @@ private:
     std::mutex mutex_;  // the signal thread may hand back while main does
     bool inputIsTerminal_;
     bool outputIsTerminal_;
-    int ttyFd_ = -1;  // the terminal whose settings were changed, if any
+    std::atomic<int> ttyFd_{-1};  // the terminal whose settings were changed, if any
     termios saved_{};
     bool cursorHidden_ = false;
 };

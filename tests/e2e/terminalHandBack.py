@@ -27,6 +27,7 @@ SHOW_CURSOR = b"\x1b[?25h"
 CLEAR = b"\x1b[H\x1b[2J"
 
 CLOSE_BUTTON = "close"
+NO_DISPLAY = "no display"
 
 # name, what is done once the window is up (a signal, or the window's close
 # button), how the process must end: ("exit", status) or ("signal", number)
@@ -41,6 +42,9 @@ ENDINGS = [
     ("SIGINT", signal.SIGINT, ("exit", 0)),
     # The close button is the break key too.
     ("close button", CLOSE_BUTTON, ("exit", 0)),
+    # Without a display the graphics screen cannot be selected: the report
+    # stands on the terminal, whose keys then end the wait.
+    ("no display", NO_DISPLAY, ("exit", 0)),
 ]
 
 
@@ -106,7 +110,7 @@ def window_gone():
     return not xdotool("search", "--name", "^KALMERON$").stdout.split()
 
 
-def start(kalmeron, work, name):
+def start(kalmeron, work, name, display):
     master, slave = os.openpty()
     stderr = open(os.path.join(work, f"stderr-{name}.txt"), "wb")
     pid = os.fork()
@@ -119,7 +123,11 @@ def start(kalmeron, work, name):
                 os.dup2(slave, fd)
             os.dup2(stderr.fileno(), 2)
             os.close(master)
-            os.execv(kalmeron, [kalmeron])
+            env = dict(os.environ)
+            if not display:
+                env.pop("DISPLAY", None)
+                env.pop("WAYLAND_DISPLAY", None)
+            os.execve(kalmeron, [kalmeron], env)
         finally:
             os._exit(127)
     stderr.close()
@@ -156,43 +164,72 @@ def wait_for_end(pid, seconds, poke=None):
     raise Failure(f"the program did not end within {seconds} s")
 
 
+def wait_for_output(output, text, seconds):
+    deadline = time.monotonic() + seconds
+    while text not in output:
+        if time.monotonic() > deadline:
+            raise Failure(f"{text!r} never reached the terminal: {bytes(output)!r}")
+        time.sleep(0.1)
+
+
+def check_taken_over(slave, output):
+    lflag = termios.tcgetattr(slave)[3]
+    if lflag & termios.ECHO or lflag & termios.ICANON:
+        raise Failure("echo or line editing is still on while the program runs")
+    if not lflag & termios.ISIG:
+        raise Failure("the terminal's interrupt key was switched off")
+    time.sleep(0.3)
+    if HIDE_CURSOR not in output or CLEAR not in output:
+        raise Failure(f"no hidden cursor and cleared screen on the terminal: {bytes(output)!r}")
+
+
+def end_without_display(pid, master, output):
+    wait_for_output(output, b"Hit any key to return to system", 10)
+    if b"Illegal function call" not in output:
+        raise Failure(f"no report of the missing graphics screen: {bytes(output)!r}")
+    time.sleep(0.5)
+    if os.waitpid(pid, os.WNOHANG)[0]:
+        raise Failure("the program ended without waiting for a key")
+    return wait_for_end(pid, 10, lambda: os.write(master, b"x"))
+
+
+def end_in_window(pid, master, output, sig):
+    window = find_window()
+    os.write(master, b"typed\n")
+    time.sleep(0.3)
+    if b"typed" in output:
+        raise Failure("keys typed into the terminal were echoed")
+
+    if sig == CLOSE_BUTTON:
+        press_close_button(window)
+    else:
+        os.kill(pid, sig)
+    poke = None
+    if sig in (signal.SIGINT, CLOSE_BUTTON):
+        time.sleep(0.5)
+        if os.waitpid(pid, os.WNOHANG)[0]:
+            raise Failure("the break ended the program without waiting for a key")
+        # Until the break is reported and the program waits, a key is
+        # only taken into the entry or thrown away: press until it ends.
+        poke = lambda: xdotool("windowfocus", "--sync", window, "key", "space")
+    return wait_for_end(pid, 20, poke)
+
+
 def run_once(kalmeron, work, name, sig, expected):
-    pid, master, slave = start(kalmeron, work, name)
+    pid, master, slave = start(kalmeron, work, name, display=sig != NO_DISPLAY)
     output = bytearray()
     thread = threading.Thread(target=reader, args=(master, output), daemon=True)
     thread.start()
     before = termios.tcgetattr(slave)
     try:
-        window = find_window()
-
-        during = termios.tcgetattr(slave)
-        lflag = during[3]
-        if lflag & termios.ECHO or lflag & termios.ICANON:
-            raise Failure("echo or line editing is still on while the program runs")
-        if not lflag & termios.ISIG:
-            raise Failure("the terminal's interrupt key was switched off")
-        time.sleep(0.3)
-        if HIDE_CURSOR not in output or CLEAR not in output:
-            raise Failure(f"no hidden cursor and cleared screen on the terminal: {bytes(output)!r}")
-
-        os.write(master, b"typed\n")
-        time.sleep(0.3)
-        if b"typed" in output:
-            raise Failure("keys typed into the terminal were echoed")
-
-        if sig == CLOSE_BUTTON:
-            press_close_button(window)
+        if sig == NO_DISPLAY:
+            wait_for_output(output, CLEAR, 10)
+            check_taken_over(slave, output)
+            status = end_without_display(pid, master, output)
         else:
-            os.kill(pid, sig)
-        poke = None
-        if sig in (signal.SIGINT, CLOSE_BUTTON):
-            time.sleep(0.5)
-            if os.waitpid(pid, os.WNOHANG)[0]:
-                raise Failure("the break ended the program without waiting for a key")
-            # Until the break is reported and the program waits, a key is
-            # only taken into the entry or thrown away: press until it ends.
-            poke = lambda: xdotool("windowfocus", "--sync", window, "key", "space")
-        status = wait_for_end(pid, 20, poke)
+            find_window()
+            check_taken_over(slave, output)
+            status = end_in_window(pid, master, output, sig)
     except BaseException:
         try:
             os.kill(pid, signal.SIGKILL)
