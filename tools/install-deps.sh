@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev unifont libgtest-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps)
+  packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps python3)
 fi
 
 missing=()
