@@ -21,7 +21,7 @@ done
 e2eWork=$(mktemp -d "${TMPDIR:-/tmp}/kalmeron-e2e.XXXXXX")
 e2eXvfbPid=""
 e2eProgramPid=""
-e2eKeep=0  # set to 1 to keep the work directory (screenshots) after a failure
+e2eKeep=${E2E_KEEP:-0}  # 1 keeps the work directory (screenshots) after a pass too
 
 e2eCleanup() {
     local status=$?
@@ -107,12 +107,12 @@ sendKeys() {
     local window=$1
     shift
     focusWindow "$window"
-    xdotool key --delay 30 "$@" || e2eFail "xdotool could not send keys $*"
+    xdotool key --delay 30 -- "$@" || e2eFail "xdotool could not send keys $*"
 }
 
 typeText() {
     focusWindow "$1"
-    xdotool type --delay 30 "$2" || e2eFail "xdotool could not type '$2'"
+    xdotool type --delay 30 -- "$2" || e2eFail "xdotool could not type '$2'"
 }
 
 # screenshot WINDOW FILE.png
@@ -173,23 +173,31 @@ mainThreadWakeups() {
         "/proc/$e2eProgramPid/task/$e2eProgramPid/status" || e2eFail "the program is not running"
 }
 
-# stopProgram SIGNAL EXPECTED_STATUS: sends the signal, waits for the end
-# and checks the status and that neither process nor window is left.
-stopProgram() {
-    local signal=$1 expected=$2 status=0 waited
-    kill "-$signal" "$e2eProgramPid"
-    for waited in $(seq 1 100); do
+# Waits up to SECONDS for the program to end; its exit status is then in
+# e2eStatus (no subshell may do this: only the shell that started it can wait).
+e2eStatus=""
+waitForEnd() {
+    local seconds=$1 waited status=0
+    for ((waited = 0; waited < seconds * 10; waited++)); do
         # An ended child stays a zombie (and answers kill -0) until waited for.
         [[ "$(awk '{print $3}' "/proc/$e2eProgramPid/stat" 2>/dev/null)" =~ ^(Z|)$ ]] && break
         sleep 0.1
     done
     [[ "$(awk '{print $3}' "/proc/$e2eProgramPid/stat" 2>/dev/null)" =~ ^(Z|)$ ]] ||
-        e2eFail "the program did not end within 10 s of SIG$signal"
+        e2eFail "the program did not end within $seconds s"
     wait "$e2eProgramPid" || status=$?
-    local pid=$e2eProgramPid
+    [[ ! -e /proc/$e2eProgramPid ]] || e2eFail "process $e2eProgramPid is still there after its end"
     e2eProgramPid=""
-    [[ $status -eq $expected ]] || e2eFail "after SIG$signal the status was $status, not $expected"
-    [[ ! -e /proc/$pid ]] || e2eFail "process $pid is still there after SIG$signal"
+    e2eStatus=$status
+}
+
+# stopProgram SIGNAL EXPECTED_STATUS: sends the signal, waits for the end
+# and checks the status and that neither process nor window is left.
+stopProgram() {
+    local signal=$1 expected=$2 waited
+    kill "-$signal" "$e2eProgramPid"
+    waitForEnd 10
+    [[ $e2eStatus -eq $expected ]] || e2eFail "after SIG$signal the status was $e2eStatus, not $expected"
     for waited in $(seq 1 50); do
         windowGone && return 0
         sleep 0.1
