@@ -16,6 +16,7 @@ struct CrashState {
     bool showCursor = false;
     termios saved{};
     std::terminate_handler previousTerminate = nullptr;
+    bool exitHookInstalled = false;
 };
 CrashState crashState;
 
@@ -28,6 +29,12 @@ void onCrashSignal(int signal) {
     // blocked until this handler returns, then kills the process as it would
     // have without us (a core dump included).
     raise(signal);
+}
+
+// Libraries end the process with exit() on their own (Xlib does when the
+// display goes away); the terminal must not stay changed then either.
+void onExit() {
+    restoreTerminalAfterCrash();
 }
 
 void onTerminate() {
@@ -62,6 +69,7 @@ void armCrashRestore(int ttyFd, const termios& saved, bool showCursor) {
     sigemptyset(&action.sa_mask);
     for (int signal : crashSignals) sigaction(signal, &action, nullptr);
     if (!crashState.previousTerminate) crashState.previousTerminate = std::set_terminate(onTerminate);
+    if (!crashState.exitHookInstalled) crashState.exitHookInstalled = std::atexit(onExit) == 0;
 }
 
 void disarmCrashRestore() {

@@ -6,8 +6,8 @@
 
 // Remembers how to give the terminal back: `ttyFd` gets `saved` again (-1
 // for none) and, when `showCursor`, standard output gets the show-cursor
-// sequence. Installs the handlers for the crash signals and std::terminate;
-// each restores the terminal and then dies the way it would have anyway.
+// sequence. Installs the handlers for the crash signals, std::terminate and
+// exit(); each restores the terminal and then dies the way it would have.
 void armCrashRestore(int ttyFd, const termios& saved, bool showCursor);
 // The terminal has been handed back the ordinary way: crashes leave it alone.
 void disarmCrashRestore();

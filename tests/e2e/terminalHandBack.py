@@ -28,6 +28,7 @@ CLEAR = b"\x1b[H\x1b[2J"
 
 CLOSE_BUTTON = "close"
 NO_DISPLAY = "no display"
+DISPLAY_LOST = "display lost"
 
 # name, what is done once the window is up (a signal, or the window's close
 # button), how the process must end: ("exit", status) or ("signal", number)
@@ -45,6 +46,8 @@ ENDINGS = [
     # Without a display the graphics screen cannot be selected: the report
     # stands on the terminal, whose keys then end the wait.
     ("no display", NO_DISPLAY, ("exit", 0)),
+    # The display going away mid-run: the X library ends the process itself.
+    ("display lost", DISPLAY_LOST, ("exit", 1)),
 ]
 
 
@@ -193,7 +196,7 @@ def end_without_display(pid, master, output):
     return wait_for_end(pid, 10, lambda: os.write(master, b"x"))
 
 
-def end_in_window(pid, master, output, sig):
+def end_in_window(pid, master, output, sig, server):
     window = find_window()
     os.write(master, b"typed\n")
     time.sleep(0.3)
@@ -202,6 +205,10 @@ def end_in_window(pid, master, output, sig):
 
     if sig == CLOSE_BUTTON:
         press_close_button(window)
+    elif sig == DISPLAY_LOST:
+        server.terminate()
+        server.wait()
+        return wait_for_end(pid, 20)
     else:
         os.kill(pid, sig)
     poke = None
@@ -215,7 +222,35 @@ def end_in_window(pid, master, output, sig):
     return wait_for_end(pid, 20, poke)
 
 
+def private_display():
+    """An X server of its own, to be shut down under the program."""
+    read_end, write_end = os.pipe()
+    server = subprocess.Popen(
+        ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"],
+        pass_fds=[write_end], stderr=subprocess.DEVNULL)
+    os.close(write_end)
+    with os.fdopen(read_end) as number:
+        display = number.readline().strip()
+    if not display:
+        raise Failure("could not start a second Xvfb")
+    return server, ":" + display
+
+
 def run_once(kalmeron, work, name, sig, expected):
+    if sig != DISPLAY_LOST:
+        return run_in_display(kalmeron, work, name, sig, expected)
+    server, display = private_display()
+    shared = os.environ["DISPLAY"]
+    os.environ["DISPLAY"] = display
+    try:
+        return run_in_display(kalmeron, work, name, sig, expected, server)
+    finally:
+        os.environ["DISPLAY"] = shared
+        server.kill()
+        server.wait()
+
+
+def run_in_display(kalmeron, work, name, sig, expected, server=None):
     pid, master, slave = start(kalmeron, work, name, display=sig != NO_DISPLAY)
     output = bytearray()
     thread = threading.Thread(target=reader, args=(master, output), daemon=True)
@@ -229,7 +264,7 @@ def run_once(kalmeron, work, name, sig, expected):
         else:
             find_window()
             check_taken_over(slave, output)
-            status = end_in_window(pid, master, output, sig)
+            status = end_in_window(pid, master, output, sig, server)
     except BaseException:
         try:
             os.kill(pid, signal.SIGKILL)
