@@ -10,7 +10,7 @@
 #include "console/RunTimeState.h"
 #include "console/runTimeError.h"
 #include "platform/fake/FakePlatform.h"
-#include "renderer/iteratePoint.h"
+#include "renderer/scan.h"
 #include "renderer/kalmeron.h"
 
 namespace {
@@ -55,37 +55,23 @@ struct UnpolledEnv {
     }
 };
 
-// The scan of the main sequence over a prepared plane.
-template <class Env>
-void scan(RendererState r, Env& env) {
-    using X = Extended;
-    for (r.row = 0; r.row <= 480; ++r.row) {
-        env.poll();
-        r.rate.at(0) = storeSingle(X(r.row) * X(r.yStep) + X(r.yMin));
-        for (r.column = 0; r.column <= 640; ++r.column) {
-            env.poll();
-            r.rate.at(1) = storeSingle(X(r.column) * X(r.xStep) + X(r.xMin));
-            iteratePointIn(r, env, r.column, r.row);
-            env.poll();
-        }
-        env.poll();
-    }
-}
-
 RendererState plane(float firstStep, float x1, float x2, float y1, float y2) {
-    using X = Extended;
     RendererState r{};
     r.firstStep = firstStep;
-    r.xMin = -x1;
-    r.xMax = x2;
-    r.yMin = -y1;
-    r.yMax = y2;
-    r.stepLimit = 256;
-    r.escapeLimit = 1E16f;
-    r.orbitStart = 0.5f;
-    r.xStep = static_cast<float>((X(r.xMax) - X(r.xMin)) / 640);
-    r.yStep = static_cast<float>((X(r.yMax) - X(r.yMin)) / 480);
+    r.x1 = x1;
+    r.x2 = x2;
+    r.y1 = y1;
+    r.y2 = y2;
+    struct {
+        void poll() {}
+    } none;
+    derivePlane(r, none);
     return r;
+}
+
+template <class Env>
+void scan(RendererState r, Env& env) {
+    scanPlane(r, env);
 }
 
 }  // namespace

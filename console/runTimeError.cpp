@@ -6,9 +6,9 @@
 
 namespace {
 
-// The renderer's code in program order: the main sequence, then the point
-// iteration, then the parameter entry.
-constexpr const char* rendererSources[] = {"mainProgram.cpp", "iteratePoint.h", "promptNumber.cpp"};
+// The renderer's code in program order: the main sequence with its scan,
+// then the point iteration, then the parameter entry.
+constexpr const char* rendererSources[] = {"mainProgram.cpp", "scan.h", "iteratePoint.h", "promptNumber.cpp"};
 
 const char* baseName(const char* path) {
     const char* slash = std::strrchr(path, '/');

@@ -16,7 +16,7 @@ inline void applyColourRule(RendererState& r) {
 }
 
 template <class Env>
-void iteratePointIn(RendererState& r, Env& env, int16_t column, int16_t row) {
+void iteratePoint(RendererState& r, Env& env, int16_t column, int16_t row) {
     using X = Extended;
     env.poll();
     r.orbit = r.orbitStart;

@@ -10,7 +10,5 @@
 // The main sequence: from the first clear to the endless idle.
 [[noreturn]] void mainProgram(RendererState& r, Console& console);
 
-void iteratePoint(RendererState& r, Console& console, int16_t column, int16_t row);
-
 // One entry: prompt, edit, convert, and ask again until the line is good.
 float promptNumber(Console& console, std::string_view prompt);

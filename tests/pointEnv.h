@@ -39,7 +39,7 @@ inline PointOutcome runPoint(RendererState& r, float rowRate, float columnRate) 
     r.rate.at(0) = rowRate;
     r.rate.at(1) = columnRate;
     try {
-        iteratePointIn(r, env, 0, 0);
+        iteratePoint(r, env, 0, 0);
     } catch (const RunTimeError& e) {
         return {env.lastColour, env.plots, e.code, env.colours};
     }

@@ -1,0 +1,66 @@
+#pragma once
+// The plane and its scan, written once for any environment that can poll
+// and plot: the program runs it on its console, workers and tools on their
+// own. Each `env.poll()` begins a source line of the main sequence.
+#include "renderer/iteratePoint.h"
+
+// The bounds and steps of the plane from the five parameters.
+template <class Env>
+void derivePlane(RendererState& r, Env& env) {
+    using X = Extended;
+    env.poll();
+    r.xMin = storeSingle(-X(r.x1));
+    r.xMax = r.x2;
+    r.yMin = storeSingle(-X(r.y1));
+    r.yMax = r.y2;
+
+    env.poll();
+    r.screenWidth = 640;
+    r.screenHeight = 480;
+    r.stepLimit = 256;
+    r.escapeLimit = storeSingle(1E16);
+
+    env.poll();
+    r.orbitStart = 0.5f;
+
+    env.poll();
+    r.xStep = storeSingle((X(r.xMax) - X(r.xMin)) / X(r.screenWidth));
+    r.yStep = storeSingle((X(r.yMax) - X(r.yMin)) / X(r.screenHeight));
+}
+
+// The row's value and the column's value, each from its own index (never by
+// adding the step to the previous one).
+template <class Env>
+void setRowRate(RendererState& r, Env& env) {
+    env.poll();
+    r.rate.at(0) = storeSingle(Extended(r.row) * Extended(r.yStep) + Extended(r.yMin));
+}
+
+template <class Env>
+void setColumnRate(RendererState& r, Env& env) {
+    env.poll();
+    r.rate.at(1) = storeSingle(Extended(r.column) * Extended(r.xStep) + Extended(r.xMin));
+}
+
+// Rows 0 to 480, and in each columns 0 to 640, bounds included.
+template <class Env>
+void scanPlane(RendererState& r, Env& env) {
+    env.poll();
+    r.rowBound = r.screenHeight;
+    for (r.row = 0; r.row <= r.rowBound;) {
+        setRowRate(r, env);
+
+        env.poll();
+        r.columnBound = r.screenWidth;
+        for (r.column = 0; r.column <= r.columnBound;) {
+            setColumnRate(r, env);
+            iteratePoint(r, env, r.column, r.row);
+
+            env.poll();
+            r.column = addInteger(r.column, 1);
+        }
+
+        env.poll();
+        r.row = addInteger(r.row, 1);
+    }
+}
