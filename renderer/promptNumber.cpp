@@ -1,6 +1,6 @@
 #include "renderer/editLine.h"
 #include "renderer/program.h"
-#include "renderer/scanNumber.h"
+#include "renderer/checkEntry.h"
 
 namespace {
 
@@ -21,15 +21,11 @@ float promptNumber(Console& console, std::string_view prompt) {
     for (;;) {
         writeText(screen, prompt);
         writeText(screen, "? ");
-        std::string line = readEntryLine(console);
-        ScanResult number = scanNumber(line, 0);
-        if (number.failure == ScanFailure::none) {
-            size_t next = number.next;
-            while (next < line.size() && line[next] == ' ') ++next;
-            if (next == line.size()) return number.value;
-        } else {
+        CheckedEntry entry = checkEntry(readEntryLine(console));
+        if (entry.verdict == CheckedEntry::accepted) return entry.value;
+        if (entry.verdict != CheckedEntry::redo) {
             newLine(screen);
-            writeText(screen, number.failure == ScanFailure::overflow ? "Overflow" : "Type mismatch");
+            writeText(screen, entry.verdict == CheckedEntry::overflow ? "Overflow" : "Type mismatch");
         }
         newLine(screen);
         writeText(screen, "Redo from start");
