@@ -9,10 +9,31 @@
 
 #include "renderer/RendererState.h"
 
+// The steps of the running sum, shared with the parallel scan, which
+// replays them from logarithms its workers computed.
+inline void addToSum(RendererState& r, Extended lnTerm) { r.exponentSum = storeSingle(lnTerm + Extended(r.exponentSum)); }
+inline bool sumIsPositive(const RendererState& r) { return Extended(r.exponentSum) > 0.0; }
+inline void divideSum(RendererState& r) { r.exponentSum = storeSingle(Extended(r.exponentSum) / Extended(r.stepLimit)); }
+
 // The colour of a sum that is not positive, after its division.
 inline void applyColourRule(RendererState& r) {
     r.scaledSum = toLong(-Extended(r.exponentSum) * 1000.0);
     r.colour = narrowToInteger(addLong(remainderOf(r.scaledSum, 255), 1));
+}
+
+// Environments may watch the sum loop: told when it starts afresh, and asked
+// for each term's logarithm. By default nothing watches.
+template <class Env>
+void noteSumStart(Env& env) {
+    if constexpr (requires { env.sumStarts(); }) env.sumStarts();
+}
+
+template <class Env>
+Extended lnOf(Env& env, float term) {
+    if constexpr (requires { env.lnOf(term); })
+        return env.lnOf(term);
+    else
+        return std::log(Extended(term));
 }
 
 template <class Env>
@@ -44,6 +65,7 @@ warmupStep:
 sumStart:
     env.poll();
     r.exponentSum = 0;
+    noteSumStart(env);
     env.poll();
     r.sumLimit = r.stepLimit;
     r.step = toInteger(r.firstStep);
@@ -64,16 +86,16 @@ sumStep:
     env.poll();
     if (r.term == 0.0f) r.term = termFloor;
     env.poll();
-    r.exponentSum = storeSingle(std::log(X(r.term)) + X(r.exponentSum));
+    addToSum(r, lnOf(env, r.term));
     env.poll();
-    if (X(r.exponentSum) > 0.0) {
+    if (sumIsPositive(r)) {
         env.poll();
         r.colour = 0;
         env.poll();
         goto plot;
     }
     env.poll();
-    r.exponentSum = storeSingle(X(r.exponentSum) / X(r.stepLimit));
+    divideSum(r);
     env.poll();
     applyColourRule(r);
     env.poll();

@@ -1,10 +1,38 @@
 #include "renderer/parallelScan.h"
 
+#include <atomic>
+#include <climits>
+#include <cmath>
+#include <memory>
 #include <thread>
+#include <vector>
 
 #include "renderer/scan.h"
 
+// A point depends on the points before it only through exponentSum and
+// sumLimit, and only when its orbit escapes in the warm-up: then its sum
+// loop goes on from the carried sum. Its orbit, terms and logarithms do not
+// depend on that sum, so workers compute every point ahead, keeping the
+// logarithms of such points; the calling thread then settles the points in
+// scan order, replaying the cheap sum steps from the carried state.
 namespace {
+
+constexpr int scanColumns = 641;
+constexpr int scanPoints = scanColumns * 481;
+constexpr int blockPoints = 64;
+constexpr int maxSumSteps = 256;  // a warm-up escape at step k >= 0 leaves steps k+1 to 256
+
+struct PointRecord {
+    bool escaped;       // the warm-up escaped: the sum loop goes on from the carried state
+    bool sumStarted;    // the sum loop started afresh (from a zero sum)
+    bool failed;
+    bool failedAtRow;   // the failure was the row value's store, before the point
+    RunTimeError error;
+    int16_t escapeStep;
+    int16_t colour;     // not escaped: the colour plotted last, -1 for none
+    float exponentSum;  // not escaped: the sum the point leaves
+    uint16_t steps;     // escaped: sum steps recorded, one logarithm each (NaN: an escape)
+};
 
 struct SinkEnv {
     ScanSink& sink;
@@ -12,12 +40,187 @@ struct SinkEnv {
     void plot(int16_t x, int16_t y, int16_t colour) { sink.plot(x, y, colour); }
 };
 
+// Watches one point computed on a worker, from a zero sum.
+struct RecordingEnv {
+    RendererState& w;
+    PointRecord& record;
+    long double* logs;
+    bool stepLogged = false;
+
+    void poll() {}
+    void sumStarts() { record.sumStarted = true; }
+    Extended lnOf(float term) {
+        Extended ln = std::log(Extended(term));
+        if (record.escaped) {
+            logs[record.steps] = ln;
+            stepLogged = true;
+        }
+        return ln;
+    }
+    void plot(int16_t, int16_t, int16_t colour) {
+        if (!record.escaped && !record.sumStarted) {
+            record.escaped = true;
+            record.escapeStep = w.step;
+        } else if (record.escaped) {
+            if (!stepLogged) logs[record.steps] = NAN;
+            ++record.steps;
+            stepLogged = false;
+        } else {
+            record.colour = colour;
+        }
+    }
+};
+
+void computePoint(const RendererState& plane, int index, PointRecord& record, long double* logs) {
+    RendererState w = plane;
+    w.row = static_cast<int16_t>(index / scanColumns);
+    w.column = static_cast<int16_t>(index % scanColumns);
+    w.sumLimit = plane.stepLimit;  // run every sum step; settling cuts them to the carried limit
+    w.exponentSum = 0;
+    record = PointRecord{};
+    record.colour = -1;
+    RecordingEnv env{w, record, logs};
+    bool rowDone = false;
+    try {
+        setRowRate(w, env);
+        rowDone = true;
+        setColumnRate(w, env);
+        iteratePoint(w, env, w.column, w.row);
+    } catch (const RunTimeError& error) {
+        record.failed = true;
+        record.failedAtRow = !rowDone;
+        record.error = error;
+    }
+    record.exponentSum = w.exponentSum;
+}
+
+// The point as the sequential scan would finish it, from the carried state in r.
+void settlePoint(RendererState& r, const PointRecord& record, const long double* logs, ScanSink& sink) {
+    int16_t column = r.column, row = r.row;
+    if (!record.escaped) {
+        if (record.colour >= 0) sink.plot(column, row, record.colour);
+        if (record.sumStarted) {
+            r.exponentSum = record.exponentSum;
+            r.sumLimit = r.stepLimit;
+        }
+        if (record.failed) {
+            if (record.failedAtRow) r.column = row == 0 ? 0 : static_cast<int16_t>(r.columnBound + 1);
+            throw record.error;
+        }
+        return;
+    }
+    sink.plot(column, row, 1);
+    int step = record.escapeStep + 1;
+    int16_t colour = 1;
+    int done = 0;
+    for (; done < record.steps && step <= r.sumLimit; ++done, ++step) {
+        if (std::isnan(logs[done])) {
+            colour = 1;
+            continue;
+        }
+        addToSum(r, logs[done]);
+        if (sumIsPositive(r)) {
+            colour = 0;
+        } else {
+            divideSum(r);
+            applyColourRule(r);
+            colour = r.colour;
+        }
+    }
+    if (done > 0) sink.plot(column, row, colour);
+    if (record.failed && done == record.steps && step <= r.sumLimit) throw record.error;
+}
+
+class Engine {
+public:
+    Engine(const RendererState& plane, unsigned threads)
+        : plane_(plane), window_(static_cast<int>(4 * threads)), slots_(window_) {
+        for (Slot& slot : slots_) slot.logs.reset(new long double[blockPoints * maxSumSteps]);
+        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+    }
+
+    ~Engine() {
+        stop_.store(true);
+        settled_.store(INT_MAX / 2, std::memory_order_release);
+        settled_.notify_all();
+        for (std::thread& worker : workers_) worker.join();
+    }
+
+    void settle(RendererState& r, ScanSink& sink) {
+        for (int block = 0; block < blockCount; ++block) {
+            Slot& slot = slots_[block % window_];
+            for (int ready; (ready = slot.readyBlock.load(std::memory_order_acquire)) != block;)
+                slot.readyBlock.wait(ready);
+            int first = block * blockPoints;
+            for (int i = 0; i < blockPoints && first + i < scanPoints; ++i) {
+                r.row = static_cast<int16_t>((first + i) / scanColumns);
+                r.column = static_cast<int16_t>((first + i) % scanColumns);
+                sink.poll();
+                settlePoint(r, slot.records[i], &slot.logs[i * maxSumSteps], sink);
+            }
+            settled_.store(block + 1, std::memory_order_release);
+            settled_.notify_all();
+        }
+        r.row = static_cast<int16_t>(r.rowBound + 1);
+        r.column = static_cast<int16_t>(r.columnBound + 1);
+    }
+
+private:
+    static constexpr int blockCount = (scanPoints + blockPoints - 1) / blockPoints;
+
+    struct Slot {
+        std::atomic<int> readyBlock{-1};
+        PointRecord records[blockPoints];
+        std::unique_ptr<long double[]> logs;
+    };
+
+    void work() {
+        for (;;) {
+            int block = nextBlock_.fetch_add(1);
+            if (block >= blockCount) return;
+            // The block's slot is free once the block a window before it is settled.
+            for (int settled; block >= (settled = settled_.load(std::memory_order_acquire)) + window_;)
+                settled_.wait(settled);
+            if (stop_.load()) return;
+            Slot& slot = slots_[block % window_];
+            int first = block * blockPoints;
+            for (int i = 0; i < blockPoints && first + i < scanPoints; ++i) {
+                if (stop_.load(std::memory_order_relaxed)) return;
+                computePoint(plane_, first + i, slot.records[i], &slot.logs[i * maxSumSteps]);
+            }
+            slot.readyBlock.store(block, std::memory_order_release);
+            slot.readyBlock.notify_all();
+        }
+    }
+
+    const RendererState plane_;
+    const int window_;
+    std::vector<Slot> slots_;
+    std::atomic<int> nextBlock_{0};
+    std::atomic<int> settled_{0};
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> workers_;
+};
+
+// Negative first steps fail in the first point, and an unconvertible one
+// before it: the sequential scan says how, and there is nothing to share.
+bool firstStepSuitsWorkers(float firstStep) {
+    Extended s = std::rintl(Extended(firstStep));
+    return s >= 0 && s <= 32767;
+}
+
 }  // namespace
 
 unsigned defaultScanThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
 
 void scanInParallel(RendererState& r, ScanSink& sink, unsigned threads) {
-    (void)threads;
-    SinkEnv env{sink};
-    scanPlane(r, env);
+    if (threads <= 1 || !firstStepSuitsWorkers(r.firstStep)) {
+        SinkEnv env{sink};
+        scanPlane(r, env);
+        return;
+    }
+    r.rowBound = r.screenHeight;
+    r.columnBound = r.screenWidth;
+    Engine engine(r, threads);
+    engine.settle(r, sink);
 }
