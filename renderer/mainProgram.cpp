@@ -30,7 +30,8 @@ void mainProgram(RendererState& r, Console& console) {
 
     ConsoleEnv env{console};
     derivePlane(r, env);
-    scanPlane(r, env);
+    ConsoleSink sink(console);
+    scanInParallel(r, sink, defaultScanThreads());
 
     linePoll(rt);
     waitForKey(console);

@@ -161,6 +161,15 @@ public:
             settled_.store(block + 1, std::memory_order_release);
             settled_.notify_all();
         }
+        // As the sequential scan leaves them: the last point's rates, and
+        // both counters one past their bounds.
+        struct {
+            void poll() {}
+        } quiet;
+        r.row = r.rowBound;
+        r.column = r.columnBound;
+        setRowRate(r, quiet);
+        setColumnRate(r, quiet);
         r.row = static_cast<int16_t>(r.rowBound + 1);
         r.column = static_cast<int16_t>(r.columnBound + 1);
     }
