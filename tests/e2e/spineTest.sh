@@ -1,7 +1,9 @@
 # The real program from start to its picture: under a private X server, with
 # the five entries on redirected standard input, the window must come to show
 # exactly the frame the fake platform ends with, and then wait without using
-# the CPU.
+# the CPU. The input's lines end every way a file's can: LF, CR LF, a line
+# too long (cut at 255 characters, its rest dropped) and a last line without
+# LF.
 # Usage: bash spineTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
@@ -11,14 +13,17 @@ entries=(1 -2 4 -2 4)
 expected="$e2eWork/expected.ppm"
 "$frameDump" "$expected" "${entries[@]}" || e2eFail "frameDump could not make the expected frame"
 
-# Standard input is a pipe kept open after the entries: its end would be a
-# break, and the picture must stay up until the test has looked at it.
+# Standard input is a pipe, written once the window is up. Were the cut
+# not at 255, the second line would read "-2 ... 999": "Redo from start",
+# and every later entry one off.
+startXvfb
 mkfifo "$e2eWork/input"
 exec {input}<>"$e2eWork/input"
-startXvfb
-startProgram "$kalmeron" <"$e2eWork/input" >"$e2eWork/stdout" 2>"$e2eWork/stderr"
+# Only this shell may hold the writing end, or the input never ends.
+startProgram "$kalmeron" <"$e2eWork/input" >"$e2eWork/stdout" 2>"$e2eWork/stderr" {input}>&-
 window=$(findWindow)
-printf '%s\n' "${entries[@]}" >&"$input"
+printf '%s\r\n%s%253s999\n%s\r\n%s\n%s' "${entries[@]:0:2}" "" "${entries[@]:2}" >&"$input"
+exec {input}>&-  # the end of the input, after the last line
 waitForFrame "$window" "$expected" 120
 e2eNote "the window shows the expected frame"
 
