@@ -1,5 +1,6 @@
 #include "renderer/parallelScan.h"
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cmath>
@@ -22,6 +23,11 @@ constexpr int scanPoints = scanColumns * 481;
 constexpr int blockPoints = 64;
 constexpr int maxSumSteps = 256;  // a warm-up escape at step k >= 0 leaves steps k+1 to 256
 
+struct Settled {
+    int16_t colour;  // what the point is left showing; -1 if never plotted
+    bool fails;
+};
+
 struct PointRecord {
     bool escaped;       // the warm-up escaped: the sum loop goes on from the carried state
     bool sumStarted;    // the sum loop started afresh (from a zero sum)
@@ -32,6 +38,9 @@ struct PointRecord {
     int16_t colour;     // not escaped: the colour plotted last, -1 for none
     float exponentSum;  // not escaped: the sum the point leaves
     uint16_t steps;     // escaped: sum steps recorded, one logarithm each (NaN: an escape)
+    // Settled on the worker, for points after the block's first fresh sum.
+    Settled settled;
+    float settledSum;
 };
 
 struct SinkEnv {
@@ -94,41 +103,40 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, lo
     record.exponentSum = w.exponentSum;
 }
 
-// The point as the sequential scan would finish it, from the carried state in r.
-void settlePoint(RendererState& r, const PointRecord& record, const long double* logs, ScanSink& sink) {
-    int16_t column = r.column, row = r.row;
+// Finishes the point as the sequential scan would, from the carried state
+// in r, which it updates.
+Settled replay(RendererState& r, const PointRecord& record, const long double* logs) {
     if (!record.escaped) {
-        if (record.colour >= 0) sink.plot(column, row, record.colour);
         if (record.sumStarted) {
             r.exponentSum = record.exponentSum;
             r.sumLimit = r.stepLimit;
         }
-        if (record.failed) {
-            if (record.failedAtRow) r.column = row == 0 ? 0 : static_cast<int16_t>(r.columnBound + 1);
-            throw record.error;
-        }
-        return;
+        return {record.colour, record.failed};
     }
-    sink.plot(column, row, 1);
     int step = record.escapeStep + 1;
-    int16_t colour = 1;
     int done = 0;
+    enum { escape, positive, divided } last = escape;
     for (; done < record.steps && step <= r.sumLimit; ++done, ++step) {
         if (std::isnan(logs[done])) {
-            colour = 1;
+            last = escape;
             continue;
         }
         addToSum(r, logs[done]);
         if (sumIsPositive(r)) {
-            colour = 0;
+            last = positive;
         } else {
             divideSum(r);
-            applyColourRule(r);
-            colour = r.colour;
+            last = divided;
         }
     }
-    if (done > 0) sink.plot(column, row, colour);
-    if (record.failed && done == record.steps && step <= r.sumLimit) throw record.error;
+    // Only the colour of the last step shows.
+    int16_t colour = 1;
+    if (last == positive) colour = 0;
+    if (last == divided) {
+        applyColourRule(r);
+        colour = r.colour;
+    }
+    return {colour, record.failed && done == record.steps && step <= r.sumLimit};
 }
 
 class Engine {
@@ -156,7 +164,20 @@ public:
                 r.row = static_cast<int16_t>((first + i) / scanColumns);
                 r.column = static_cast<int16_t>((first + i) % scanColumns);
                 sink.poll();
-                settlePoint(r, slot.records[i], &slot.logs[i * maxSumSteps], sink);
+                const PointRecord& record = slot.records[i];
+                Settled settled;
+                if (i < slot.tailStart) {
+                    settled = replay(r, record, &slot.logs[i * maxSumSteps]);
+                } else {
+                    settled = record.settled;
+                    r.exponentSum = record.settledSum;
+                    r.sumLimit = r.stepLimit;
+                }
+                if (settled.colour >= 0) sink.plot(r.column, r.row, settled.colour);
+                if (settled.fails) {
+                    if (record.failedAtRow) r.column = r.row == 0 ? 0 : static_cast<int16_t>(r.columnBound + 1);
+                    throw record.error;
+                }
             }
             settled_.store(block + 1, std::memory_order_release);
             settled_.notify_all();
@@ -179,9 +200,29 @@ private:
 
     struct Slot {
         std::atomic<int> readyBlock{-1};
+        int tailStart;  // from here on the worker settled the points itself
         PointRecord records[blockPoints];
         std::unique_ptr<long double[]> logs;
     };
+
+    // Points after one that starts its sum afresh no longer depend on the
+    // blocks before: the worker settles them, leaving the caller only the
+    // warm-up escapes at the head of the block.
+    void settleTail(Slot& slot, int count) {
+        slot.tailStart = count;
+        for (int i = 0; i < count; ++i)
+            if (slot.records[i].sumStarted) {
+                slot.tailStart = i;
+                break;
+            }
+        RendererState t = plane_;
+        for (int i = slot.tailStart; i < count; ++i) {
+            PointRecord& record = slot.records[i];
+            record.settled = replay(t, record, &slot.logs[i * maxSumSteps]);
+            record.settledSum = t.exponentSum;
+            if (record.settled.fails) return;  // nothing after it is ever shown
+        }
+    }
 
     void work() {
         for (;;) {
@@ -193,10 +234,12 @@ private:
             if (stop_.load()) return;
             Slot& slot = slots_[block % window_];
             int first = block * blockPoints;
-            for (int i = 0; i < blockPoints && first + i < scanPoints; ++i) {
+            int count = std::min(blockPoints, scanPoints - first);
+            for (int i = 0; i < count; ++i) {
                 if (stop_.load(std::memory_order_relaxed)) return;
                 computePoint(plane_, first + i, slot.records[i], &slot.logs[i * maxSumSteps]);
             }
+            settleTail(slot, count);
             slot.readyBlock.store(block, std::memory_order_release);
             slot.readyBlock.notify_all();
         }
