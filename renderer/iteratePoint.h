@@ -8,10 +8,11 @@
 #include <cmath>
 
 #include "renderer/RendererState.h"
+#include "renderer/logSum.h"
 
 // The steps of the running sum, shared with the parallel scan, which
 // replays them from logarithms its workers computed.
-inline void addToSum(RendererState& r, Extended lnTerm) { r.exponentSum = storeSingle(lnTerm + Extended(r.exponentSum)); }
+inline void addToSum(RendererState& r, TermLog t) { r.exponentSum = logSum(t, r.exponentSum); }
 inline bool sumIsPositive(const RendererState& r) { return Extended(r.exponentSum) > 0.0; }
 inline void divideSum(RendererState& r) { r.exponentSum = storeSingle(Extended(r.exponentSum) / Extended(r.stepLimit)); }
 
@@ -29,11 +30,21 @@ void noteSumStart(Env& env) {
 }
 
 template <class Env>
-Extended lnOf(Env& env, float term) {
+TermLog lnOf(Env& env, float term) {
     if constexpr (requires { env.lnOf(term); })
         return env.lnOf(term);
     else
-        return std::log(Extended(term));
+        return termLog(term);
+}
+
+// Item 14. An environment with `extendedLogsOnly` takes every sum through
+// the extended logarithm, to show that the shortcut changes nothing.
+template <class Env>
+void addTermToSum(RendererState& r, Env& env) {
+    if constexpr (requires { Env::extendedLogsOnly; })
+        r.exponentSum = extendedLogSum(r.term, r.exponentSum);
+    else
+        addToSum(r, lnOf(env, r.term));
 }
 
 template <class Env>
@@ -86,7 +97,7 @@ sumStep:
     env.poll();
     if (r.term == 0.0f) r.term = termFloor;
     env.poll();
-    addToSum(r, lnOf(env, r.term));
+    addTermToSum(r, env);
     env.poll();
     if (sumIsPositive(r)) {
         env.poll();

@@ -37,7 +37,7 @@ struct PointRecord {
     int16_t escapeStep;
     int16_t colour;     // not escaped: the colour plotted last, -1 for none
     float exponentSum;  // not escaped: the sum the point leaves
-    uint16_t steps;     // escaped: sum steps recorded, one logarithm each (NaN: an escape)
+    uint16_t steps;     // escaped: sum steps recorded, one logarithm each (ln NaN: an escape)
     // Settled on the worker, for points after the block's first fresh sum.
     Settled settled;
     float settledSum;
@@ -53,13 +53,13 @@ struct SinkEnv {
 struct RecordingEnv {
     RendererState& w;
     PointRecord& record;
-    long double* logs;
+    TermLog* logs;
     bool stepLogged = false;
 
     void poll() {}
     void sumStarts() { record.sumStarted = true; }
-    Extended lnOf(float term) {
-        Extended ln = std::log(Extended(term));
+    TermLog lnOf(float term) {
+        TermLog ln = termLog(term);
         if (record.escaped) {
             logs[record.steps] = ln;
             stepLogged = true;
@@ -71,7 +71,7 @@ struct RecordingEnv {
             record.escaped = true;
             record.escapeStep = w.step;
         } else if (record.escaped) {
-            if (!stepLogged) logs[record.steps] = NAN;
+            if (!stepLogged) logs[record.steps] = {NAN, 0};
             ++record.steps;
             stepLogged = false;
         } else {
@@ -80,7 +80,7 @@ struct RecordingEnv {
     }
 };
 
-void computePoint(const RendererState& plane, int index, PointRecord& record, long double* logs) {
+void computePoint(const RendererState& plane, int index, PointRecord& record, TermLog* logs) {
     RendererState w = plane;
     w.row = static_cast<int16_t>(index / scanColumns);
     w.column = static_cast<int16_t>(index % scanColumns);
@@ -105,7 +105,7 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, lo
 
 // Finishes the point as the sequential scan would, from the carried state
 // in r, which it updates.
-Settled replay(RendererState& r, const PointRecord& record, const long double* logs) {
+Settled replay(RendererState& r, const PointRecord& record, const TermLog* logs) {
     if (!record.escaped) {
         if (record.sumStarted) {
             r.exponentSum = record.exponentSum;
@@ -117,7 +117,7 @@ Settled replay(RendererState& r, const PointRecord& record, const long double* l
     int done = 0;
     enum { escape, positive, divided } last = escape;
     for (; done < record.steps && step <= r.sumLimit; ++done, ++step) {
-        if (std::isnan(logs[done])) {
+        if (std::isnan(logs[done].ln)) {
             last = escape;
             continue;
         }
@@ -143,7 +143,7 @@ class Engine {
 public:
     Engine(const RendererState& plane, unsigned threads)
         : plane_(plane), window_(static_cast<int>(4 * threads)), slots_(window_) {
-        for (Slot& slot : slots_) slot.logs.reset(new long double[blockPoints * maxSumSteps]);
+        for (Slot& slot : slots_) slot.logs.reset(new TermLog[blockPoints * maxSumSteps]);
         for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
     }
 
@@ -202,7 +202,7 @@ private:
         std::atomic<int> readyBlock{-1};
         int tailStart;  // from here on the worker settled the points itself
         PointRecord records[blockPoints];
-        std::unique_ptr<long double[]> logs;
+        std::unique_ptr<TermLog[]> logs;
     };
 
     // Points after one that starts its sum afresh no longer depend on the

@@ -45,7 +45,9 @@ TEST(IteratePoint, SinglePointsFromAFreshStart) {
         EXPECT_EQ(out.colour, c.colour);
         EXPECT_EQ(out.plots, c.plots);
         EXPECT_EQ(r.sumLimit, c.sumLimit);
-        if (!std::isnan(c.exponentSum)) EXPECT_NEAR(r.exponentSum, c.exponentSum, 5e-4f * std::fabs(c.exponentSum) + 1e-9f);
+        if (!std::isnan(c.exponentSum)) {
+            EXPECT_NEAR(r.exponentSum, c.exponentSum, 5e-4f * std::fabs(c.exponentSum) + 1e-9f);
+        }
     }
 }
 
