@@ -55,20 +55,6 @@ struct UnpolledEnv {
     }
 };
 
-RendererState plane(float firstStep, float x1, float x2, float y1, float y2) {
-    RendererState r{};
-    r.firstStep = firstStep;
-    r.x1 = x1;
-    r.x2 = x2;
-    r.y1 = y1;
-    r.y2 = y2;
-    struct {
-        void poll() {}
-    } none;
-    derivePlane(r, none);
-    return r;
-}
-
 template <class Env>
 void scan(RendererState r, Env& env) {
     scanPlane(r, env);
@@ -91,7 +77,7 @@ int main(int argc, char** argv) {
     std::printf("scan arithmetic, 1, 2, 4, 2, 4: polls against polls compiled out\n");
     auto frame = std::make_unique<FrameBuffer>();
     RunTimeState rt;
-    RendererState r = plane(1, 2, 4, 2, 4);
+    RendererState r = planeOf(1, 2, 4, 2, 4);
     PolledEnv polled{rt, *frame};
     UnpolledEnv bare{*frame};
     double withPolls = medianSeconds(runs, [&] { scan(r, polled); });

@@ -64,3 +64,19 @@ void scanPlane(RendererState& r, Env& env) {
         r.row = addInteger(r.row, 1);
     }
 }
+
+// The renderer's variables for five parameters with the plane derived: what
+// the main sequence holds when its scan begins.
+inline RendererState planeOf(float firstStep, float x1, float x2, float y1, float y2) {
+    RendererState r{};
+    r.firstStep = firstStep;
+    r.x1 = x1;
+    r.x2 = x2;
+    r.y1 = y1;
+    r.y2 = y2;
+    struct {
+        void poll() {}
+    } quiet;
+    derivePlane(r, quiet);
+    return r;
+}

@@ -47,14 +47,8 @@ struct ExtendedFrameEnv : FrameEnv {
 
 template <class Env>
 std::pair<std::vector<int16_t>, uint32_t> picture(float firstStep, float x1, float x2, float y1, float y2) {
-    RendererState r{};
-    r.firstStep = firstStep;
-    r.x1 = x1;
-    r.x2 = x2;
-    r.y1 = y1;
-    r.y2 = y2;
+    RendererState r = planeOf(firstStep, x1, x2, y1, y2);
     Env env;
-    derivePlane(r, env);
     scanPlane(r, env);
     return {env.colours, std::bit_cast<uint32_t>(r.exponentSum)};
 }

@@ -25,16 +25,7 @@ struct Outcome {
 };
 
 Outcome scanWith(unsigned threads, float firstStep, float x1, float x2, float y1, float y2) {
-    RendererState r{};
-    r.firstStep = firstStep;
-    r.x1 = x1;
-    r.x2 = x2;
-    r.y1 = y1;
-    r.y2 = y2;
-    struct {
-        void poll() {}
-    } quiet;
-    derivePlane(r, quiet);
+    RendererState r = planeOf(firstStep, x1, x2, y1, y2);
     RecordingSink sink;
     Outcome out;
     try {
@@ -97,13 +88,7 @@ struct StoppingSink : RecordingSink {
 };
 
 TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
-    RendererState r{};
-    r.firstStep = 250;
-    r.x1 = r.x2 = r.y1 = r.y2 = 3;
-    struct {
-        void poll() {}
-    } quiet;
-    derivePlane(r, quiet);
+    RendererState r = planeOf(250, 3, 3, 3, 3);
     StoppingSink sink(1000);
     EXPECT_THROW(scanInParallel(r, sink, 4), BreakRequest);
     for (size_t i = 0; i < sink.colours.size(); ++i) ASSERT_EQ(sink.colours[i] >= 0, i < 999) << i;
