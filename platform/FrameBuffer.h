@@ -11,7 +11,8 @@ constexpr int frameHeight = 480;
 
 struct FrameBuffer {
     std::array<std::atomic<uint8_t>, frameWidth * frameHeight> pixels{};
-    std::atomic<bool> dirty{false};
+    // Set by every drawing, taken by the presenter (which sees the frame as const).
+    mutable std::atomic<bool> dirty{false};
 
     uint8_t at(int x, int y) const { return pixels[y * frameWidth + x].load(std::memory_order_relaxed); }
     void set(int x, int y, uint8_t attribute) {

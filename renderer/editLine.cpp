@@ -167,6 +167,7 @@ private:
     // Screen cursor moves, as the line sees them: right by writing the
     // character under the cursor again, left by one cell across row ends.
     void stepRight() {
+        if (onScreen_ < 0 || onScreen_ >= length_) __builtin_unreachable();  // only over the line's own cells
         writeChar(screen_, codes_[onScreen_]);
         ++onScreen_;
     }

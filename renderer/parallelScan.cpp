@@ -5,6 +5,7 @@
 #include <climits>
 #include <cmath>
 #include <memory>
+#include <sched.h>
 #include <thread>
 #include <vector>
 
@@ -263,7 +264,13 @@ bool firstStepSuitsWorkers(float firstStep) {
 
 }  // namespace
 
-unsigned defaultScanThreads() { return std::max(1u, std::thread::hardware_concurrency()); }
+unsigned defaultScanThreads() {
+    // The cores this process may run on, which a container or taskset can
+    // make fewer than the machine's.
+    cpu_set_t cores;
+    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
+    return std::max(1u, std::thread::hardware_concurrency());
+}
 
 void scanInParallel(RendererState& r, ScanSink& sink, unsigned threads) {
     if (threads <= 1 || !firstStepSuitsWorkers(r.firstStep)) {

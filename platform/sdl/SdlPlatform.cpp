@@ -52,6 +52,22 @@ bool isHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
+int quietStandardError() {
+    int saved = dup(STDERR_FILENO);
+    int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (nowhere >= 0) {
+        dup2(nowhere, STDERR_FILENO);
+        close(nowhere);
+    }
+    return saved;
+}
+
+void restoreStandardError(int saved) {
+    if (saved < 0) return;
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+}
+
 }  // namespace
 
 SdlPlatform::SdlPlatform() : input_(STDIN_FILENO) {
@@ -77,6 +93,10 @@ int SdlPlatform::run(std::function<int()> program) {
     signals.emplace([this] { deliverStroke(breakStroke); }, [this](int) { terminal_.handBack(); });
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Probing for a display and a sound device makes libraries complain on
+    // standard error (no Wayland runtime, no sound card); nothing else runs
+    // yet, so their noise can go nowhere instead of onto the terminal.
+    int savedError = quietStandardError();
     bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
     if (started && isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
@@ -85,6 +105,7 @@ int SdlPlatform::run(std::function<int()> program) {
     if (started) wakeEventType_ = SDL_RegisterEvents(1);
     sdlStarted_.store(started);
     bell_.emplace();
+    restoreStandardError(savedError);
     keys_.setWaitObserver([this](bool waiting) {
         // Runs under the queue's lock: no touching the queue from here.
         programWaiting_.store(waiting);
@@ -288,8 +309,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
 bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]) {
     for (int i = 0; i < 16; ++i)
         colours_[i] = 0xFF000000u | uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b;
-    // Only the dirty flag is written through this: the presenter takes it.
-    frame_ = const_cast<FrameBuffer*>(&frame);
+    frame_ = &frame;
     if (window_) {
         frame_->dirty.exchange(false, std::memory_order_acq_rel);
         upload();

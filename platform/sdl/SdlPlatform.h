@@ -95,7 +95,7 @@ private:
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
-    FrameBuffer* frame_ = nullptr;
+    const FrameBuffer* frame_ = nullptr;
     uint32_t colours_[16]{};
     bool redrawNeeded_ = false;  // the window system lost or resized the picture
     Clock::time_point lastPresent_{};
