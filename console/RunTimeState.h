@@ -5,6 +5,7 @@
 #include <cstdint>
 
 class KeyQueue;
+class Platform;
 
 // Value of errorCode while "*Break*" is being reported.
 constexpr uint16_t breakErrorCode = 0xFFFF;
@@ -19,7 +20,12 @@ struct RunTimeState {
     bool inputRedirected = false;
     bool outputRedirected = false;
     KeyQueue* keys = nullptr;  // waiters to wake when a flag is raised
+    Platform* platform = nullptr;
+    bool pictureDone = false;  // the scan is complete
 };
+
+// Tells the platform the picture is complete (it may say so in its window).
+void notePictureDone(RunTimeState& runTime);
 
 void serviceLinePoll(RunTimeState& runTime);
 

@@ -1,6 +1,6 @@
 #include "console/RunTimeState.h"
 #include "console/runTimeError.h"
-#include "platform/KeyQueue.h"
+#include "platform/Platform.h"
 
 void serviceLinePoll(RunTimeState& rt) {
     bool breakNow = false;
@@ -9,9 +9,10 @@ void serviceLinePoll(RunTimeState& rt) {
         if (rt.eventPending.exchange(false, std::memory_order_acq_rel)) {
             if (rt.pauseTogglePending.exchange(false)) {
                 rt.paused.store(!rt.paused.load());
+                if (rt.platform) rt.platform->showRunState(rt.pictureDone, rt.paused);
                 found = true;
             } else if (rt.breakPending.exchange(false)) {
-                rt.paused.store(false);
+                if (rt.paused.exchange(false) && rt.platform) rt.platform->showRunState(rt.pictureDone, false);
                 breakNow = true;
                 found = true;
             }
@@ -25,4 +26,9 @@ void serviceLinePoll(RunTimeState& rt) {
         rt.keys->waitUntil([&] { return rt.eventPending.load(std::memory_order_acquire); });
     }
     reportBreak();
+}
+
+void notePictureDone(RunTimeState& rt) {
+    rt.pictureDone = true;
+    if (rt.platform) rt.platform->showRunState(true, rt.paused);
 }

@@ -32,6 +32,7 @@ void startUp(Console& c) {
     c.runTime.inputRedirected = !c.platform.inputIsConsole();
     c.runTime.outputRedirected = !c.platform.outputIsConsole();
     c.runTime.keys = &c.platform.keyQueue();
+    c.runTime.platform = &c.platform;
     recordStartupScreen(c.screen, c.platform, !c.runTime.outputRedirected);
     c.platform.setKeyWatcher([&rt = c.runTime](const KeyStroke& s) { return keyboardWatcher(rt, s); });
 }

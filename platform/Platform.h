@@ -40,4 +40,8 @@ public:
 
     // One line of standard input without its line end; nullopt at its end.
     virtual std::optional<std::string> readInputLine() = 0;
+
+    // What the screen itself does not tell: whether the picture is complete
+    // and whether the program is held by the pause key. Never blocks.
+    virtual void showRunState(bool pictureDone, bool paused) = 0;
 };

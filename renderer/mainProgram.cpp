@@ -32,6 +32,7 @@ void mainProgram(RendererState& r, Console& console) {
     derivePlane(r, env);
     ConsoleSink sink(console);
     scanInParallel(r, sink, defaultScanThreads());
+    notePictureDone(rt);
 
     linePoll(rt);
     waitForKey(console);

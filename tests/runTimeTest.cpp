@@ -226,6 +226,9 @@ TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     ProgramRun run = live.result.get();
     EXPECT_FALSE(run.exitStatus);  // the picture completed; the final wait found no key
     EXPECT_EQ(run.state.row, 481);
+    // What the window's title is told: held, going again, then done.
+    using State = std::pair<bool, bool>;
+    EXPECT_EQ(live.platform.runStates, (std::vector<State>{{false, true}, {false, false}, {true, false}}));
 }
 
 TEST(Pause, BreakWhilePausedResumes) {

@@ -52,6 +52,8 @@ public:
     KeyQueue& keyQueue() override { return queue_; }
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine() override;
+    void showRunState(bool pictureDone, bool paused) override { runStates.push_back({pictureDone, paused}); }
+    std::vector<std::pair<bool, bool>> runStates;  // every state shown, in order
 
     // Shows a stroke to the watcher and queues what passes. Safe to call from
     // another thread while the program runs (the real platform thread does).

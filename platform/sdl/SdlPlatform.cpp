@@ -199,6 +199,26 @@ void SdlPlatform::onMainThread(std::function<void()> task) {
     done.get();
 }
 
+void SdlPlatform::postToMainThread(std::function<void()> task) {
+    {
+        std::lock_guard lock(mutex_);
+        tasks_.push_back(std::move(task));
+    }
+    wake();
+}
+
+void SdlPlatform::showRunState(bool pictureDone, bool paused) {
+    std::string state = paused ? " - paused" : pictureDone ? " - done" : "";
+    postToMainThread([this, state] {
+        titleState_ = state;
+        showTitle();
+    });
+}
+
+void SdlPlatform::showTitle() {
+    if (window_) SDL_SetWindowTitle(window_, ("KALMERON" + titleState_).c_str());
+}
+
 void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
     {
         // Held across the call: once setKeyWatcher returns, the old watcher

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -44,6 +45,7 @@ public:
     KeyQueue& keyQueue() override;
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine() override;
+    void showRunState(bool pictureDone, bool paused) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -51,6 +53,7 @@ private:
     // Any thread.
     void wake();
     void onMainThread(std::function<void()> task);
+    void postToMainThread(std::function<void()> task);  // without waiting
     void deliverStroke(const KeyStroke& stroke);
 
     // Main thread only.
@@ -58,6 +61,7 @@ private:
     bool runTasks();  // false once the program has ended
     void waitWithoutWindow();
     void takeTerminalKeys();
+    void showTitle();
     void waitWithWindow();
     void handleEvent(const SDL_Event& event);
     bool createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]);
@@ -85,6 +89,7 @@ private:
 
     std::mutex mutex_;  // guards the three below
     std::deque<std::function<void()>> tasks_;
+    std::string titleState_;  // main thread: what the title adds to the name
     bool programEnded_ = false;
     int status_ = 0;
 

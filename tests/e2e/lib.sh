@@ -87,14 +87,14 @@ programRunning() {
 # Prints the id of the program's window once it is mapped.
 findWindow() {
     local id
-    id=$(timeout 30 xdotool search --sync --onlyvisible --name '^KALMERON$' 2>/dev/null | head -n 1) ||
+    id=$(timeout 30 xdotool search --sync --onlyvisible --name '^KALMERON( - (paused|done))?$' 2>/dev/null | head -n 1) ||
         e2eFail "no window titled KALMERON appeared"
     [[ -n "$id" ]] || e2eFail "no window titled KALMERON appeared"
     echo "$id"
 }
 
 windowGone() {
-    ! xdotool search --name '^KALMERON$' >/dev/null 2>&1
+    ! xdotool search --name '^KALMERON( - (paused|done))?$' >/dev/null 2>&1
 }
 
 focusWindow() {

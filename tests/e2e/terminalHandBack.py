@@ -102,7 +102,7 @@ def press_close_button(window):
 
 
 def find_window():
-    found = xdotool("search", "--sync", "--onlyvisible", "--name", "^KALMERON$")
+    found = xdotool("search", "--sync", "--onlyvisible", "--name", "^KALMERON( - (paused|done))?$")
     ids = found.stdout.split()
     if not ids:
         raise Failure("no window titled KALMERON appeared")
@@ -110,7 +110,7 @@ def find_window():
 
 
 def window_gone():
-    return not xdotool("search", "--name", "^KALMERON$").stdout.split()
+    return not xdotool("search", "--name", "^KALMERON( - (paused|done))?$").stdout.split()
 
 
 def start(kalmeron, work, name, display):
