@@ -39,7 +39,9 @@ public:
     virtual void setKeyWatcher(KeyWatcher watcher) = 0;
 
     // One line of standard input without its line end; nullopt at its end.
-    virtual std::optional<std::string> readInputLine() = 0;
+    // While it waits, `onEvent` runs whenever the watcher has swallowed a
+    // stroke (it may throw, to end the run, or block, while paused).
+    virtual std::optional<std::string> readInputLine(const std::function<void()>& onEvent) = 0;
 
     // What the screen itself does not tell: whether the picture is complete
     // and whether the program is held by the pause key. Never blocks.

@@ -9,7 +9,7 @@ namespace {
 std::string readEntryLine(Console& console) {
     if (!console.runTime.inputRedirected) return editLine(console).text;
     linePoll(console.runTime);
-    std::optional<std::string> line = console.platform.readInputLine();
+    std::optional<std::string> line = console.platform.readInputLine([&] { linePoll(console.runTime); });
     if (!line) reportBreak();  // end of input: no line will ever come
     return *line;
 }

@@ -91,7 +91,7 @@ std::vector<uint8_t> FakePlatform::frame() const {
     return pixels;
 }
 
-std::optional<std::string> FakePlatform::readInputLine() {
+std::optional<std::string> FakePlatform::readInputLine(const std::function<void()>&) {
     if (nextLine_ >= inputLines.size()) return std::nullopt;
     return inputLines[nextLine_++];
 }

@@ -51,7 +51,7 @@ public:
     void bell() override { ++bells; }
     KeyQueue& keyQueue() override { return queue_; }
     void setKeyWatcher(KeyWatcher watcher) override;
-    std::optional<std::string> readInputLine() override;
+    std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override { runStates.push_back({pictureDone, paused}); }
     std::vector<std::pair<bool, bool>> runStates;  // every state shown, in order
 

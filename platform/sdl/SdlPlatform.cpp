@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <future>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <thread>
 #include <unistd.h>
 
@@ -71,6 +72,7 @@ void restoreStandardError(int saved) {
 }  // namespace
 
 SdlPlatform::SdlPlatform() : input_(STDIN_FILENO) {
+    inputInterrupt_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead_ = ends[0];
@@ -82,6 +84,7 @@ SdlPlatform::~SdlPlatform() {
     destroyWindow();
     if (wakeRead_ >= 0) close(wakeRead_);
     if (wakeWrite_ >= 0) close(wakeWrite_);
+    if (inputInterrupt_ >= 0) close(inputInterrupt_);
 }
 
 int SdlPlatform::run(std::function<int()> program) {
@@ -171,11 +174,21 @@ KeyQueue& SdlPlatform::keyQueue() {
 
 void SdlPlatform::setKeyWatcher(KeyWatcher watcher) {
     std::lock_guard lock(watcherMutex_);
-    watcher_ = std::move(watcher);
+    if (!watcher) {
+        watcher_ = nullptr;
+        return;
+    }
+    // A swallowed stroke may have left an event for the program's poll: a
+    // line being read from standard input must not keep it waiting.
+    watcher_ = [this, watcher = std::move(watcher)](const KeyStroke& stroke) {
+        bool swallowed = watcher(stroke);
+        if (swallowed && inputInterrupt_ >= 0) [[maybe_unused]] ssize_t ignored = eventfd_write(inputInterrupt_, 1);
+        return swallowed;
+    };
 }
 
-std::optional<std::string> SdlPlatform::readInputLine() {
-    return input_.next();
+std::optional<std::string> SdlPlatform::readInputLine(const std::function<void()>& onEvent) {
+    return input_.next(inputInterrupt_, onEvent);
 }
 
 void SdlPlatform::wake() {

@@ -44,7 +44,7 @@ public:
     void bell() override;
     KeyQueue& keyQueue() override;
     void setKeyWatcher(KeyWatcher watcher) override;
-    std::optional<std::string> readInputLine() override;
+    std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
 
 private:
@@ -85,6 +85,7 @@ private:
     // Wakes the main thread while there is no window (SDL's own wait would
     // poll then): a byte in this pipe.
     int wakeRead_ = -1, wakeWrite_ = -1;
+    int inputInterrupt_ = -1;  // an eventfd: a stroke was swallowed while a line was awaited
     bool terminalKeysEnded_ = false;
 
     std::mutex mutex_;  // guards the three below

@@ -2,31 +2,36 @@
 
 #include <cerrno>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
-bool LineReader::readByte(char& byte) {
+bool LineReader::readByte(char& byte, int interrupt, const std::function<void()>& onEvent) {
     while (!ended_) {
-        ssize_t got = read(fd_, &byte, 1);
-        if (got == 1) return true;
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0 && errno == EAGAIN) {
-            // An inherited non-blocking descriptor: sleep until data comes.
-            pollfd ready{fd_, POLLIN, 0};
-            poll(&ready, 1, -1);
+        // Sleep until a byte (or its end) comes, or until the interrupt.
+        pollfd ready[2] = {{fd_, POLLIN, 0}, {interrupt, POLLIN, 0}};
+        if (poll(ready, interrupt >= 0 ? 2 : 1, -1) < 0) continue;
+        if (interrupt >= 0 && (ready[1].revents & POLLIN)) {
+            eventfd_t count;
+            eventfd_read(interrupt, &count);
+            if (onEvent) onEvent();
             continue;
         }
+        if (!ready[0].revents) continue;
+        ssize_t got = read(fd_, &byte, 1);
+        if (got == 1) return true;
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         ended_ = true;  // end of input, or an input that cannot be read
     }
     return false;
 }
 
-std::optional<std::string> LineReader::next() {
+std::optional<std::string> LineReader::next(int interrupt, const std::function<void()>& onEvent) {
     std::string line;
     size_t length = 0;  // bytes of the line, kept or not
     bool lastWasCr = false;
     char byte;
     for (;;) {
-        if (!readByte(byte)) {
+        if (!readByte(byte, interrupt, onEvent)) {
             if (length == 0) return std::nullopt;
             break;
         }
