@@ -3,6 +3,7 @@
 
 #include "console/ScreenState.h"
 #include "console/font.h"
+#include "console/palette.h"
 #include "console/runTimeError.h"
 #include "platform/Platform.h"
 
@@ -11,14 +12,6 @@ namespace {
 constexpr int cellWidth = 8;
 constexpr int cellHeight = 16;
 constexpr int keyLineRow = 30;
-
-// The sixteen colours of mode 12, as loaded into the colour registers (0..63).
-constexpr uint8_t vgaRegisters[16][3] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63}};
-
-uint8_t toByte(uint8_t register6) { return static_cast<uint8_t>((register6 * 255 + 31) / 63); }
 
 void fillPixelRows(ScreenState& screen, int top, int bottom, uint8_t attribute) {
     for (int y = top; y <= bottom; ++y)
@@ -88,9 +81,7 @@ void recordStartupScreen(ScreenState& screen, Platform& platform, bool outputIsC
 void selectScreenMode(ScreenState& screen, int16_t mode, CodePlace where) {
     // Only mode 12 exists here; the frame is blanked before it becomes visible.
     if (mode != 12) raiseError(errorNumber::illegalFunctionCall, where);
-    Rgb palette[16];
-    for (int i = 0; i < 16; ++i)
-        palette[i] = {toByte(vgaRegisters[i][0]), toByte(vgaRegisters[i][1]), toByte(vgaRegisters[i][2])};
+    const Rgb (&palette)[16] = modeTwelvePalette();
     fillPixelRows(screen, 0, frameHeight - 1, 0);
     if (!screen.platform->openGraphics(screen.frame, palette)) raiseError(errorNumber::illegalFunctionCall, where);
 

@@ -3,7 +3,7 @@
 # needs and that are missing. Uses apt-get as root, sudo otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev unifont libgtest-dev)
+packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev unifont libgtest-dev)
 if [ "${1:-}" = test ]; then
   packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps python3)
 fi

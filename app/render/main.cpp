@@ -1,0 +1,8 @@
+#include <unistd.h>
+
+#include "app/render/renderTool.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    return runRender(args, {stdout, stderr, isatty(STDERR_FILENO) == 1});
+}

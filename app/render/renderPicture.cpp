@@ -1,0 +1,61 @@
+#include "app/render/renderPicture.h"
+
+#include <algorithm>
+
+#include "platform/FrameBuffer.h"
+#include "renderer/parallelScan.h"
+#include "renderer/scan.h"
+
+namespace {
+
+constexpr int scanColumns = 641, scanRows = 481;
+// Plots between two looks at the clock. Only plots count: the sequential
+// scan polls at every line of the renderer, where even a counter costs, and
+// every point plots at least once.
+constexpr int plotsPerClockRead = 4096;
+
+struct FrameSink : ScanSink {
+    std::vector<uint8_t>& attributes;
+    ProgressBar* progress;
+    int untilClockRead = plotsPerClockRead;
+
+    FrameSink(std::vector<uint8_t>& attributes, ProgressBar* progress) : attributes(attributes), progress(progress) {}
+
+    void poll() override {}
+
+    // As the screen plots: the low 8 bits, anything above 15 shown as 15,
+    // nothing drawn outside the 640x480 view.
+    void plot(int16_t column, int16_t row, int16_t colour) override {
+        if (column >= 0 && column < frameWidth && row >= 0 && row < frameHeight)
+            attributes[row * frameWidth + column] = static_cast<uint8_t>(std::min(colour & 0xFF, 15));
+        if (--untilClockRead > 0) return;
+        untilClockRead = plotsPerClockRead;
+        if (progress) progress->show((row * scanColumns + column) / double(scanColumns * scanRows), ProgressClock::now());
+    }
+};
+
+struct NoPoll {
+    void poll() {}
+};
+
+}  // namespace
+
+Picture renderPicture(const PlaneParameters& parameters, unsigned threads, ProgressBar* progress) {
+    Picture picture{std::vector<uint8_t>(frameWidth * frameHeight, 0), std::nullopt};
+    RendererState r{};
+    r.firstStep = parameters.firstStep;
+    r.x1 = parameters.x1;
+    r.x2 = parameters.x2;
+    r.y1 = parameters.y1;
+    r.y2 = parameters.y2;
+    FrameSink sink(picture.attributes, progress);
+    try {
+        NoPoll none;
+        derivePlane(r, none);
+        scanInParallel(r, sink, threads);
+    } catch (const RunTimeError& error) {
+        picture.failure = error;
+    }
+    if (progress) progress->erase();
+    return picture;
+}

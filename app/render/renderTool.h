@@ -1,0 +1,23 @@
+#pragma once
+// kalmeron-render as a function: the command line in, the picture and the
+// messages out, the exit status returned. main() only hands it the process's
+// arguments and streams.
+#include <cstdio>
+#include <string>
+#include <vector>
+
+struct RenderStreams {
+    std::FILE* out;          // standard output: the picture for "-o -", the usage for --help
+    std::FILE* err;          // messages, the run-time error report, the progress bar
+    bool errIsTerminal;      // the progress bar is drawn only on a terminal
+};
+
+namespace renderStatus {
+constexpr int done = 0;
+constexpr int runTimeError = 1;
+constexpr int refused = 2;  // a bad command line or a number the prompts refuse
+constexpr int notWritten = 3;
+}  // namespace renderStatus
+
+// `args` without the program name.
+int runRender(const std::vector<std::string>& args, const RenderStreams& streams);

@@ -1,0 +1,395 @@
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <algorithm>
+#include <csetjmp>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <unistd.h>
+
+#include "app/render/commandLine.h"
+#include "app/render/parameterCheck.h"
+#include "app/render/progressBar.h"
+#include "app/render/renderTool.h"
+#include "console/palette.h"
+#include "platform/png/indexedPng.h"
+#include "programRun.h"
+
+namespace {
+
+// A stream that collects what is written to it.
+struct CapturedStream {
+    char* data = nullptr;
+    size_t size = 0;
+    std::FILE* file = open_memstream(&data, &size);
+    ~CapturedStream() {
+        if (file) std::fclose(file);
+        std::free(data);
+    }
+    std::string text() {
+        std::fflush(file);
+        return std::string(data, size);
+    }
+};
+
+struct ToolRun {
+    int status;
+    std::string out, err;
+};
+
+ToolRun runTool(const std::vector<std::string>& args) {
+    CapturedStream out, err;
+    int status = runRender(args, {out.file, err.file, false});
+    return {status, out.text(), err.text()};
+}
+
+// What a PNG file holds, read back through libpng.
+struct DecodedPng {
+    bool valid = false;
+    int colourType = -1, bitDepth = 0;
+    png_uint_32 width = 0, height = 0;
+    std::vector<Rgb> palette;
+    std::vector<uint8_t> indices;  // one a pixel
+};
+
+struct MemoryReader {
+    const std::string& bytes;
+    size_t next = 0;
+};
+
+void readFromMemory(png_structp png, png_bytep into, size_t length) {
+    auto* reader = static_cast<MemoryReader*>(png_get_io_ptr(png));
+    if (reader->next + length > reader->bytes.size()) png_error(png, "truncated");
+    std::copy_n(reader->bytes.data() + reader->next, length, into);
+    reader->next += length;
+}
+
+bool readPng(png_structp png, png_infop info, MemoryReader& reader, DecodedPng& decoded) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_set_read_fn(png, &reader, readFromMemory);
+    png_read_info(png, info);
+    decoded.width = png_get_image_width(png, info);
+    decoded.height = png_get_image_height(png, info);
+    decoded.colourType = png_get_color_type(png, info);
+    decoded.bitDepth = png_get_bit_depth(png, info);
+    png_colorp colours = nullptr;
+    int count = 0;
+    if (png_get_PLTE(png, info, &colours, &count))
+        for (int i = 0; i < count; ++i) decoded.palette.push_back({colours[i].red, colours[i].green, colours[i].blue});
+    if (decoded.colourType != PNG_COLOR_TYPE_PALETTE || decoded.width > 4096 || decoded.height > 4096) return false;
+    png_set_packing(png);  // one index a byte
+    png_read_update_info(png, info);
+    decoded.indices.resize(size_t(decoded.width) * decoded.height);
+    for (png_uint_32 y = 0; y < decoded.height; ++y) png_read_row(png, decoded.indices.data() + y * decoded.width, nullptr);
+    png_read_end(png, nullptr);
+    return true;
+}
+
+DecodedPng decodePng(const std::string& bytes) {
+    DecodedPng decoded;
+    MemoryReader reader{bytes};
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    decoded.valid = readPng(png, info, reader, decoded);
+    png_destroy_read_struct(&png, &info, nullptr);
+    return decoded;
+}
+
+std::string fileBytes(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// The interactive program given the same entries at its prompts, with its
+// standard output redirected so that a report goes there and not over the
+// picture.
+struct InteractiveRun {
+    std::vector<uint8_t> frame;
+    std::string report;  // the run-time error's line, empty if none
+    Rgb palette[16];
+};
+
+InteractiveRun interactiveRun(const std::vector<std::string>& entries) {
+    FakePlatform platform;
+    platform.stdoutIsConsole = false;
+    for (const std::string& line : entries) platform.typeText(line + "\r");
+    runProgramOn(platform);
+    InteractiveRun run{platform.shownFrame, {}, {}};
+    std::copy(std::begin(platform.palette), std::end(platform.palette), run.palette);
+    const std::string lastPrompt = "y2 ?default=4? ";
+    std::string after = platform.output.substr(platform.output.rfind(lastPrompt) + lastPrompt.size());
+    if (after.starts_with("\r\n")) run.report = after.substr(2, after.find("\r\n", 2) - 2);
+    return run;
+}
+
+bool samePalette(const std::vector<Rgb>& a, const Rgb (&b)[16]) {
+    if (a.size() != 16) return false;
+    for (int i = 0; i < 16; ++i)
+        if (a[i].r != b[i].r || a[i].g != b[i].g || a[i].b != b[i].b) return false;
+    return true;
+}
+
+// Where a test may write files; removed with everything in it afterwards.
+struct ScratchDirectory {
+    std::filesystem::path path;
+    ScratchDirectory() {
+        std::string pattern = (std::filesystem::temp_directory_path() / "renderTest-XXXXXX").string();
+        path = mkdtemp(pattern.data());
+    }
+    ~ScratchDirectory() { std::filesystem::remove_all(path); }
+};
+
+TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
+    using V = std::vector<std::string>;
+    struct Case {
+        V args;
+        unsigned threads;
+        std::string output;
+        V numbers;
+    } cases[] = {
+        {{"1", "2", "4", "2", "4"}, 0, "kalmeron.png", {"1", "2", "4", "2", "4"}},
+        {{"--threads", "3", "-o", "a.png", "1", "2", "4", "2", "4"}, 3, "a.png", {"1", "2", "4", "2", "4"}},
+        {{"1", "2", "--threads=1", "4", "2", "-o", "-", "4"}, 1, "-", {"1", "2", "4", "2", "4"}},
+        {{"-1", "-2", "-", "-e5", ""}, 0, "kalmeron.png", {"-1", "-2", "-", "-e5", ""}},
+        {{"-o", "-1", "-2", "-3", "-4", "-5", "-6"}, 0, "-1", {"-2", "-3", "-4", "-5", "-6"}},
+        {{"--", "-o", "--threads", "--help", "--", "x"}, 0, "kalmeron.png", {"-o", "--threads", "--help", "--", "x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandLine line = parseCommandLine(c.args);
+        ASSERT_EQ(line.kind, CommandLine::render) << line.problem;
+        EXPECT_EQ(line.threads, c.threads);
+        EXPECT_EQ(line.outputPath, c.output);
+        EXPECT_EQ(line.numbers, c.numbers);
+    }
+}
+
+TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
+    using V = std::vector<std::string>;
+    struct Case {
+        V args;
+        const char* problem;
+    } cases[] = {
+        {{"1", "2", "4", "2"}, "got 4"},
+        {{"1", "2", "4", "2", "4", "5"}, "got 6"},
+        {{"--", "1", "2", "4", "2", "-o", "x"}, "got 6"},
+        {{"--thread", "2", "1", "2", "4", "2", "4"}, "unknown option '--thread'"},
+        {{"--5", "1", "2", "4", "2", "4"}, "unknown option '--5'"},
+        {{"--threads", "0", "1", "2", "4", "2", "4"}, "not '0'"},
+        {{"--threads", "1025", "1", "2", "4", "2", "4"}, "not '1025'"},
+        {{"--threads=-2", "1", "2", "4", "2", "4"}, "not '-2'"},
+        {{"--threads", "2x", "1", "2", "4", "2", "4"}, "not '2x'"},
+        {{"1", "2", "4", "2", "4", "--threads"}, "--threads needs a count"},
+        {{"1", "2", "4", "2", "4", "-o"}, "-o needs a file name"},
+        {{"-o", "", "1", "2", "4", "2", "4"}, "-o needs a file name"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        CommandLine line = parseCommandLine(c.args);
+        EXPECT_EQ(line.kind, CommandLine::usageError);
+        EXPECT_NE(line.problem.find(c.problem), std::string::npos) << line.problem;
+    }
+    EXPECT_EQ(parseCommandLine({"1", "--help", "--bad"}).kind, CommandLine::help);
+}
+
+TEST(RenderParameters, TakeWhatThePromptsTake) {
+    struct Case {
+        const char* line;
+        float value;
+    } cases[] = {{"&H4", 4}, {"1 2", 12}, {"2.5#", 2.5f}, {"-1", -1}, {"", 0}, {" 7 ", 7}, {"5%", 5}, {"&HFFFF", -1},
+                 {"-1.5e3", -1500}, {"1d2", 100}, {"1e-99999", 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        // The number under test in every place, so each entry is read from its own argument.
+        ParameterCheck check = checkParameters({c.line, "0", c.line, "0", c.line});
+        ASSERT_TRUE(check.accepted) << check.messages;
+        EXPECT_EQ(check.parameters.firstStep, c.value);
+        EXPECT_EQ(check.parameters.x1, 0);
+        EXPECT_EQ(check.parameters.x2, c.value);
+        EXPECT_EQ(check.parameters.y1, 0);
+        EXPECT_EQ(check.parameters.y2, c.value);
+    }
+}
+
+TEST(RenderParameters, RefusalsGiveThePromptsMessagesForEachRefusedNumber) {
+    struct Case {
+        std::vector<std::string> numbers;
+        std::string messages;
+    } cases[] = {
+        {{"abc", "2", "4", "2", "4"}, "? default=1? abc\nRedo from start\n"},
+        {{"1", "1,2", "4", "2", "4"}, "-x1 ? default=2? 1,2\nRedo from start\n"},
+        {{"1", "2", "1e39", "2", "4"}, "x2 ?-default=4? 1e39\nOverflow\nRedo from start\n"},
+        {{"1", "2", "4", "5.5%", "40000%"},
+         "-y1 ?default=2? 5.5%\nType mismatch\nRedo from start\ny2 ?default=4? 40000%\nType mismatch\nRedo from start\n"},
+        {{"1", "2", "4", "2", "5!x"}, "y2 ?default=4? 5!x\nRedo from start\n"},
+        {{"1", "2", "4", "2", "1E39%"}, "y2 ?default=4? 1E39%\nType mismatch\nRedo from start\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.messages);
+        ParameterCheck check = checkParameters(c.numbers);
+        EXPECT_FALSE(check.accepted);
+        EXPECT_EQ(check.messages, c.messages);
+    }
+}
+
+TEST(RenderTool, HelpAndRefusalsWriteNoPicture) {
+    ScratchDirectory scratch;
+    std::string path = (scratch.path / "picture.png").string();
+
+    ToolRun help = runTool({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out, usageText);
+    EXPECT_EQ(help.err, "");
+
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"-o", path, "1", "2", "1e39", "2", "4"}, "x2 ?-default=4? 1e39\nOverflow\nRedo from start\n"},
+        {{"-o", path, "1", "2", "4", "2"},
+         "kalmeron-render: five numbers are needed, FIRSTSTEP X1 X2 Y1 Y2; got 4\n" + std::string(usageText)},
+        {{"-o", "-", "--x", "1", "2", "4", "2", "4"}, "kalmeron-render: unknown option '--x'\n" + std::string(usageText)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        ToolRun run = runTool(c.args);
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_EQ(run.out, "");
+        EXPECT_FALSE(std::filesystem::exists(path));
+    }
+
+    ToolRun unwritable = runTool({"-o", (scratch.path / "no such folder" / "x.png").string(), "250", "2", "4", "2", "4"});
+    EXPECT_EQ(unwritable.status, 3);
+    EXPECT_NE(unwritable.err.find("No such file or directory"), std::string::npos) << unwritable.err;
+}
+
+TEST(RenderTool, PictureIsTheInteractiveProgramsFrame) {
+    const std::vector<std::string> entries = {"250", "2", "4", "2", "4"};
+    InteractiveRun expected = interactiveRun(entries);
+    ASSERT_EQ(expected.frame.size(), size_t(frameWidth * frameHeight));
+    ASSERT_EQ(expected.report, "");
+
+    ScratchDirectory scratch;
+    std::string named = (scratch.path / "named.png").string();
+    // Written in the current folder unless -o says otherwise.
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path);
+    ToolRun toDefault = runTool({"--threads", "1", "250", "2", "4", "2", "4"});
+    std::filesystem::current_path(before);
+
+    std::vector<std::pair<std::string, std::string>> pictures;  // how, the PNG's bytes
+    EXPECT_EQ(toDefault.status, 0) << toDefault.err;
+    pictures.emplace_back("sequential, default name", fileBytes(scratch.path / "kalmeron.png"));
+    ToolRun toFile = runTool({"-o", named, "&HFA", "2", "4", "2", "4"});
+    EXPECT_EQ(toFile.status, 0) << toFile.err;
+    pictures.emplace_back("all cores, -o FILE", fileBytes(named));
+    ToolRun toOut = runTool({"--threads", "2", "-o", "-", "250", "2", "4", "2", "4"});
+    EXPECT_EQ(toOut.status, 0) << toOut.err;
+    EXPECT_EQ(toOut.err, "");
+    pictures.emplace_back("two threads, standard output", toOut.out);
+
+    for (const auto& [how, bytes] : pictures) {
+        SCOPED_TRACE(how);
+        DecodedPng png = decodePng(bytes);
+        ASSERT_TRUE(png.valid);
+        EXPECT_EQ(png.width, png_uint_32(frameWidth));
+        EXPECT_EQ(png.height, png_uint_32(frameHeight));
+        EXPECT_EQ(png.colourType, PNG_COLOR_TYPE_PALETTE);
+        EXPECT_EQ(png.bitDepth, 4);
+        EXPECT_TRUE(samePalette(png.palette, expected.palette));
+        ASSERT_EQ(png.indices, expected.frame);
+    }
+    std::set<uint8_t> colours(expected.frame.begin(), expected.frame.end());
+    EXPECT_GT(colours.size(), 4u);  // a picture, not a blank
+}
+
+TEST(RenderTool, RunTimeErrorReportsAndStillWritesThePictureDrawnUpToIt) {
+    struct Case {
+        std::vector<std::string> entries;
+        const char* message;
+        int firstBlankRow;  // the rows above it are drawn
+    } cases[] = {
+        // Rows of rate 2E13 and more overflow in their first sum step; the rows above are drawn.
+        {{"256", "0", "0", "0", "4e14"}, "Overflow", 22},
+        {{"-1", "2", "4", "2", "4"}, "Subscript out of range", 0},  // at the first point
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.message);
+        InteractiveRun expected = interactiveRun(c.entries);
+        ASSERT_TRUE(expected.report.starts_with(std::string(c.message) + " in line")) << expected.report;
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(threads);
+            std::vector<std::string> args = {"--threads", threads, "-o", "-"};
+            args.insert(args.end(), c.entries.begin(), c.entries.end());
+            ToolRun run = runTool(args);
+            EXPECT_EQ(run.status, 1);
+            EXPECT_EQ(run.err, expected.report + "\n");
+            DecodedPng png = decodePng(run.out);
+            ASSERT_TRUE(png.valid);
+            ASSERT_EQ(png.indices, expected.frame);
+        }
+        auto firstBlank = expected.frame.begin() + c.firstBlankRow * frameWidth;
+        EXPECT_TRUE(std::all_of(expected.frame.begin(), firstBlank, [](uint8_t a) { return a != 0; }));
+        EXPECT_TRUE(std::all_of(firstBlank, expected.frame.end(), [](uint8_t a) { return a == 0; }));
+    }
+}
+
+TEST(IndexedPng, RefusesAttributesOutsideThePaletteAndReportsWriteFailures) {
+    std::vector<uint8_t> frame(frameWidth * frameHeight, 15);
+    frame[3 * frameWidth + 7] = 16;
+    CapturedStream out;
+    std::string error;
+    EXPECT_FALSE(writeIndexedPng(out.file, frame.data(), modeTwelvePalette(), error));
+    EXPECT_EQ(error, "attribute 16 at pixel (7, 3) is outside the palette");
+    EXPECT_EQ(out.text(), "");
+
+    frame[3 * frameWidth + 7] = 0;
+    std::FILE* full = std::fopen("/dev/full", "wb");
+    ASSERT_NE(full, nullptr);
+    error.clear();
+    EXPECT_FALSE(writeIndexedPng(full, frame.data(), modeTwelvePalette(), error));
+    EXPECT_EQ(error, "No space left on device");
+    std::fclose(full);
+}
+
+TEST(Palette, ScreenShowsTheSharedColours) {
+    TestConsole console;
+    console.graphics();
+    const Rgb (&shared)[16] = modeTwelvePalette();
+    for (int i = 0; i < 16; ++i) {
+        EXPECT_EQ(console.platform.palette[i].r, shared[i].r) << i;
+        EXPECT_EQ(console.platform.palette[i].g, shared[i].g) << i;
+        EXPECT_EQ(console.platform.palette[i].b, shared[i].b) << i;
+    }
+    // Registers scaled by 255/63 and rounded: 42 gives 170, 21 gives 85.
+    EXPECT_EQ(shared[6].r, 170);
+    EXPECT_EQ(shared[6].g, 85);
+    EXPECT_EQ(shared[6].b, 0);
+    EXPECT_EQ(shared[15].r, 255);
+}
+
+TEST(ProgressBar, QuietForASecondThenDrawsOnChangeAndErasesItself) {
+    CapturedStream err;
+    ProgressClock::time_point start{};
+    ProgressBar bar{err.file, start};
+    using std::chrono::milliseconds;
+    bar.show(0.3, start + milliseconds(900));
+    EXPECT_EQ(err.text(), "");
+    bar.erase();
+    EXPECT_EQ(err.text(), "");  // nothing to erase
+
+    bar.show(0.42, start + milliseconds(1100));
+    bar.show(0.425, start + milliseconds(1200));  // same percentage: not redrawn
+    bar.show(1.0, start + milliseconds(1300));
+    std::string drawn = err.text();
+    EXPECT_EQ(drawn, progressLine(42) + progressLine(100));
+    EXPECT_EQ(progressLine(42), "\r[#####################                             ]  42%");
+    bar.erase();
+    EXPECT_EQ(err.text().substr(drawn.size()), "\r" + std::string(progressLine(0).size() - 1, ' ') + "\r");
+}
+
+}  // namespace
