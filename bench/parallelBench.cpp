@@ -1,0 +1,193 @@
+// Times the parallel scan against the sequential one on a few pictures, and
+// the sequential path against a bare loop of the same arithmetic. Prints
+// medians and whether every thread count gave the same picture and the same
+// carried state. Not a test: run it by hand, `parallelBench [RUNS]`.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "platform/FrameBuffer.h"
+#include "renderer/parallelScan.h"
+#include "renderer/scan.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+constexpr int scanPoints = 641 * 481;
+
+struct NoPoll {
+    void poll() {}
+};
+
+RendererState plane(float firstStep, float x1, float x2, float y1, float y2) {
+    RendererState r{};
+    r.firstStep = firstStep;
+    r.x1 = x1;
+    r.x2 = x2;
+    r.y1 = y1;
+    r.y2 = y2;
+    NoPoll none;
+    derivePlane(r, none);
+    return r;
+}
+
+// What a scan leaves: the visible picture, the carried state and how it ended.
+struct ScanResult {
+    std::vector<uint8_t> frame;
+    float exponentSum;
+    int16_t sumLimit, row, column;
+    std::optional<RunTimeError> failure;
+
+    bool operator==(const ScanResult& o) const {
+        bool sameFailure = failure.has_value() == o.failure.has_value() &&
+                           (!failure || (failure->code == o.failure->code && failure->offset == o.failure->offset));
+        return frame == o.frame && std::memcmp(&exponentSum, &o.exponentSum, sizeof exponentSum) == 0 &&
+               sumLimit == o.sumLimit && row == o.row && column == o.column && sameFailure;
+    }
+};
+
+// Records the plots as the screen would show them.
+struct RecordingSink : ScanSink {
+    std::vector<uint8_t> frame = std::vector<uint8_t>(frameWidth * frameHeight, 0);
+    void poll() override {}
+    void plot(int16_t x, int16_t y, int16_t colour) override {
+        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight)
+            frame[y * frameWidth + x] = static_cast<uint8_t>(std::min(colour & 0xFF, 15));
+    }
+};
+
+ScanResult scanWith(const RendererState& derived, unsigned threads) {
+    RendererState r = derived;
+    RecordingSink sink;
+    std::optional<RunTimeError> failure;
+    try {
+        scanInParallel(r, sink, threads);
+    } catch (const RunTimeError& error) {
+        failure = error;
+    }
+    return {std::move(sink.frame), r.exponentSum, r.sumLimit, r.row, r.column, failure};
+}
+
+// Nothing but the arithmetic: polls and plots that the compiler removes.
+struct BareEnv {
+    void poll() {}
+    void plot(int16_t, int16_t, int16_t) {}
+};
+
+void bareScan(const RendererState& derived) {
+    RendererState r = derived;
+    BareEnv env;
+    try {
+        scanPlane(r, env);
+    } catch (const RunTimeError&) {
+    }
+    // Keeps the result observable, so the loop is not dropped.
+    asm volatile("" : : "r"(&r) : "memory");
+}
+
+template <class F>
+double medianSeconds(int runs, F&& f) {
+    std::vector<double> times;
+    for (int i = 0; i < runs; ++i) {
+        auto start = Clock::now();
+        f();
+        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+// The share of points whose orbit escapes in the warm-up: the points whose
+// sum goes on from the point before. The sum loop's start would overwrite a
+// sumLimit of -1, so one that is left means the point escaped before it.
+struct EscapeShare {
+    double warmup, failed;
+};
+
+struct FirstPlot {};
+struct StopAtFirstPlot {
+    void poll() {}
+    void plot(int16_t, int16_t, int16_t) { throw FirstPlot{}; }
+};
+
+EscapeShare warmupEscapes(const RendererState& derived) {
+    int escaped = 0, failed = 0;
+    StopAtFirstPlot env;
+    for (int16_t row = 0; row <= 480; ++row)
+        for (int16_t column = 0; column <= 640; ++column) {
+            RendererState r = derived;
+            r.row = row;
+            r.column = column;
+            r.sumLimit = -1;
+            try {
+                setRowRate(r, env);
+                setColumnRate(r, env);
+                iteratePoint(r, env, column, row);
+            } catch (const FirstPlot&) {
+            } catch (const RunTimeError&) {
+                ++failed;
+                continue;
+            }
+            if (r.sumLimit == -1) ++escaped;
+        }
+    return {double(escaped) / scanPoints, double(failed) / scanPoints};
+}
+
+struct Picture {
+    const char* name;
+    float firstStep, x1, x2, y1, y2;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 3;
+    unsigned cores = defaultScanThreads();
+    std::vector<unsigned> threadCounts = {1};
+    for (unsigned t : {2u, cores})
+        if (t > threadCounts.back()) threadCounts.push_back(t);
+
+    const Picture pictures[] = {
+        {"1, 2, 4, 2, 4", 1, 2, 4, 2, 4},
+        {"255, 2, 4, 2, 4 (two steps a loop)", 255, 2, 4, 2, 4},
+        {"1, -3, 12, -3, 12 (mostly warm-up escapes)", 1, -3, 12, -3, 12},
+        // Every point escapes and the zero sumLimit it starts with is carried
+        // through: no sum step runs at all.
+        {"1, -4.5, 40, -4.5, 40 (warm-up escapes only)", 1, -4.5f, 40, -4.5f, 40},
+        {"0, -3.5, 4, -3.5, 4 (no escapes, 257 logs)", 0, -3.5f, 4, -3.5f, 4},
+    };
+
+    std::printf("parallel scan, median of %d runs, %u cores\n", runs, cores);
+    for (const Picture& p : pictures) {
+        RendererState derived = plane(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        EscapeShare share = warmupEscapes(derived);
+        std::printf("%s: %.1f %% of points escape in the warm-up, %.1f %% fail\n", p.name, 100 * share.warmup,
+                    100 * share.failed);
+        ScanResult reference = scanWith(derived, 1);
+        if (reference.failure) std::printf("  the scan ends in error %u\n", unsigned(reference.failure->code));
+        double sequential = 0;
+        bool identical = true;
+        for (unsigned threads : threadCounts) {
+            ScanResult result;
+            double seconds = medianSeconds(runs, [&] { result = scanWith(derived, threads); });
+            if (threads == 1) sequential = seconds;
+            bool same = result == reference;
+            identical = identical && same;
+            std::printf("  %3u thread%s %8.3f s  %7.3f Mpoints/s  x%5.2f%s\n", threads, threads == 1 ? " " : "s",
+                        seconds, scanPoints / seconds / 1e6, sequential / seconds, same ? "" : "  DIFFERENT PICTURE");
+        }
+        std::printf("  pictures and carried state of all thread counts identical: %s\n", identical ? "yes" : "NO");
+    }
+
+    std::printf("sequential path against a bare loop of the same arithmetic, 1, 2, 4, 2, 4\n");
+    RendererState derived = plane(1, 2, 4, 2, 4);
+    double bare = medianSeconds(runs, [&] { bareScan(derived); });
+    double sequential = medianSeconds(runs, [&] { scanWith(derived, 1); });
+    std::printf("  bare %.3f s, sequential through a recording sink %.3f s: %+.1f %%\n", bare, sequential,
+                100 * (sequential / bare - 1));
+}
