@@ -11,30 +11,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/FrameBuffer.h"
+#include "platform/fake/FakePlatform.h"
+#include "renderer/consoleEnv.h"
 #include "renderer/parallelScan.h"
-#include "renderer/scan.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 constexpr int scanPoints = 641 * 481;
-
-struct NoPoll {
-    void poll() {}
-};
-
-RendererState plane(float firstStep, float x1, float x2, float y1, float y2) {
-    RendererState r{};
-    r.firstStep = firstStep;
-    r.x1 = x1;
-    r.x2 = x2;
-    r.y1 = y1;
-    r.y2 = y2;
-    NoPoll none;
-    derivePlane(r, none);
-    return r;
-}
 
 // What a scan leaves: the visible picture, the carried state and how it ended.
 struct ScanResult {
@@ -51,26 +35,29 @@ struct ScanResult {
     }
 };
 
-// Records the plots as the screen would show them.
-struct RecordingSink : ScanSink {
-    std::vector<uint8_t> frame = std::vector<uint8_t>(frameWidth * frameHeight, 0);
-    void poll() override {}
-    void plot(int16_t x, int16_t y, int16_t colour) override {
-        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight)
-            frame[y * frameWidth + x] = static_cast<uint8_t>(std::min(colour & 0xFF, 15));
+// The program's own screen and poll, on the fake platform.
+struct ProgramConsole {
+    FakePlatform platform;
+    std::unique_ptr<Console> console = std::make_unique<Console>(platform);
+    ProgramConsole() {
+        console->runTime.keys = &platform.keyQueue();
+        recordStartupScreen(console->screen, platform, true);
+        selectScreenMode(console->screen, 12);
     }
+    std::vector<uint8_t> frame() const { return platform.frame(); }
 };
 
 ScanResult scanWith(const RendererState& derived, unsigned threads) {
     RendererState r = derived;
-    RecordingSink sink;
+    ProgramConsole program;
+    ConsoleEnv env{*program.console};
     std::optional<RunTimeError> failure;
     try {
-        scanInParallel(r, sink, threads);
+        scanOnCores(r, env, threads);
     } catch (const RunTimeError& error) {
         failure = error;
     }
-    return {std::move(sink.frame), r.exponentSum, r.sumLimit, r.row, r.column, failure};
+    return {program.frame(), r.exponentSum, r.sumLimit, r.row, r.column, failure};
 }
 
 // Nothing but the arithmetic: polls and plots that the compiler removes.
@@ -164,7 +151,7 @@ int main(int argc, char** argv) {
 
     std::printf("parallel scan, median of %d runs, %u cores\n", runs, cores);
     for (const Picture& p : pictures) {
-        RendererState derived = plane(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        RendererState derived = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
         EscapeShare share = warmupEscapes(derived);
         std::printf("%s: %.1f %% of points escape in the warm-up, %.1f %% fail\n", p.name, 100 * share.warmup,
                     100 * share.failed);
@@ -185,9 +172,9 @@ int main(int argc, char** argv) {
     }
 
     std::printf("sequential path against a bare loop of the same arithmetic, 1, 2, 4, 2, 4\n");
-    RendererState derived = plane(1, 2, 4, 2, 4);
+    RendererState derived = planeOf(1, 2, 4, 2, 4);
     double bare = medianSeconds(runs, [&] { bareScan(derived); });
     double sequential = medianSeconds(runs, [&] { scanWith(derived, 1); });
-    std::printf("  bare %.3f s, sequential through a recording sink %.3f s: %+.1f %%\n", bare, sequential,
+    std::printf("  bare %.3f s, sequential with the program's polls and plots %.3f s: %+.1f %%\n", bare, sequential,
                 100 * (sequential / bare - 1));
 }

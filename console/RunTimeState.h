@@ -30,6 +30,8 @@ void notePictureDone(RunTimeState& runTime);
 void serviceLinePoll(RunTimeState& runTime);
 
 // Runs before every line of the renderer. One load when nothing is pending.
+// (A relaxed load measured twice as slow here: GCC then compiles the
+// renderer's lines worse. Acquire costs nothing more on x86.)
 inline void linePoll(RunTimeState& runTime) {
     if (runTime.eventPending.load(std::memory_order_acquire)) [[unlikely]]
         serviceLinePoll(runTime);

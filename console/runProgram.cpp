@@ -1,25 +1,16 @@
 #include "console/runProgram.h"
 
-#include <cfenv>
 #include <chrono>
 #include <cstdio>
 #include <thread>
 
+#include "console/floatingPoint.h"
 #include "console/keyboardWatcher.h"
 #include "console/runTimeError.h"
 
 namespace {
 
 constexpr char moduleName[8] = {'K', 'A', 'L', 'M', 'E', 'R', 'O', 'N'};
-
-// Extended precision, round to nearest, every x87 exception masked: the
-// renderer checks each store and conversion itself, so a failure is
-// reported at the operation that caused it.
-void setUpFloatingPoint() {
-    uint16_t control = 0x037F;
-    asm volatile("fldcw %0" : : "m"(control));
-    std::fesetround(FE_TONEAREST);
-}
 
 std::string hex4(uint16_t value) {
     char text[5];

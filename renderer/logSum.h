@@ -11,7 +11,9 @@
 // around the nearest single f, the extended result, which lies in it, rounds
 // to f as well. Otherwise (rare: a value near a rounding boundary, or a sum
 // that nearly cancels the log) the extended path decides.
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "renderer/numericModel.h"
 
@@ -26,12 +28,20 @@ inline float extendedLogSum(float term, float sum, Here where = Here::current())
     return storeSingle(std::log(Extended(term)) + Extended(sum), where);
 }
 
+// The next single above a finite f (infinity above the largest).
+inline float singleAbove(float f) {
+    if (f == 0) return std::bit_cast<float>(uint32_t{1});
+    uint32_t bits = std::bit_cast<uint32_t>(f);
+    return std::bit_cast<float>(f > 0 ? bits + 1 : bits - 1);
+}
+inline float singleBelow(float f) { return -singleAbove(-f); }
+
 inline float logSum(TermLog t, float sum, Here where = Here::current()) {
     double s = t.ln + static_cast<double>(sum);
     float f = static_cast<float>(s);
     double margin = 0x1p-49 * std::fabs(t.ln) + 0x1p-50 * std::fabs(s);
-    double below = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, -INFINITY))) * 0.5;
-    double above = (static_cast<double>(f) + static_cast<double>(std::nextafter(f, INFINITY))) * 0.5;
+    double below = (static_cast<double>(f) + static_cast<double>(singleBelow(f))) * 0.5;
+    double above = (static_cast<double>(f) + static_cast<double>(singleAbove(f))) * 0.5;
     if (s - margin > below && s + margin < above) [[likely]]
         return f;
     return extendedLogSum(t.term, sum, where);

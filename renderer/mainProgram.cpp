@@ -2,7 +2,7 @@
 
 #include "console/keyboard.h"
 #include "renderer/consoleEnv.h"
-#include "renderer/scan.h"
+#include "renderer/parallelScan.h"
 
 // Each `linePoll` begins a source line of the main sequence.
 void mainProgram(RendererState& r, Console& console) {
@@ -30,8 +30,7 @@ void mainProgram(RendererState& r, Console& console) {
 
     ConsoleEnv env{console};
     derivePlane(r, env);
-    ConsoleSink sink(console);
-    scanInParallel(r, sink, defaultScanThreads());
+    scanOnCores(r, env, defaultScanThreads());
     notePictureDone(rt);
 
     linePoll(rt);

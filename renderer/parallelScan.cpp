@@ -39,6 +39,7 @@ struct PointRecord {
     int16_t colour;     // not escaped: the colour plotted last, -1 for none
     float exponentSum;  // not escaped: the sum the point leaves
     uint16_t steps;     // escaped: sum steps recorded, one logarithm each (ln NaN: an escape)
+    bool stepsSkipped;  // escaped: its sum steps were left out (the carried limit was likely 0)
     // Settled on the worker, for points after the block's first fresh sum.
     Settled settled;
     float settledSum;
@@ -81,11 +82,16 @@ struct RecordingEnv {
     }
 };
 
-void computePoint(const RendererState& plane, int index, PointRecord& record, TermLog* logs) {
+// Until some point has started a sum loop, sumLimit is 0 and a warm-up
+// escape ends its point: its sum steps would be work for nothing.
+void computePoint(const RendererState& plane, int index, PointRecord& record, TermLog* logs, bool wantSumSteps) {
     RendererState w = plane;
     w.row = static_cast<int16_t>(index / scanColumns);
     w.column = static_cast<int16_t>(index % scanColumns);
-    w.sumLimit = plane.stepLimit;  // run every sum step; settling cuts them to the carried limit
+    // Run every sum step (settling cuts them to the carried limit), or, when
+    // they are not wanted, none: a limit below any step ends the point right
+    // after a warm-up escape, and the sum loop's own start sets it anyway.
+    w.sumLimit = wantSumSteps ? plane.stepLimit : INT16_MIN;
     w.exponentSum = 0;
     record = PointRecord{};
     record.colour = -1;
@@ -102,6 +108,7 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Te
         record.error = error;
     }
     record.exponentSum = w.exponentSum;
+    record.stepsSkipped = record.escaped && !wantSumSteps;
 }
 
 // Finishes the point as the sequential scan would, from the carried state
@@ -165,21 +172,29 @@ public:
                 r.row = static_cast<int16_t>((first + i) / scanColumns);
                 r.column = static_cast<int16_t>((first + i) % scanColumns);
                 sink.poll();
-                const PointRecord& record = slot.records[i];
+                const PointRecord* record = &slot.records[i];
+                const TermLog* logs = &slot.logs[i * maxSumSteps];
+                if (record->stepsSkipped && record->escapeStep + 1 <= r.sumLimit) {
+                    // Rare: computed before this scan's sumLimit was known to be set.
+                    computePoint(plane_, first + i, spare_, spareLogs_.get(), true);
+                    record = &spare_;
+                    logs = spareLogs_.get();
+                }
                 Settled settled;
                 if (i < slot.tailStart) {
-                    settled = replay(r, record, &slot.logs[i * maxSumSteps]);
+                    settled = replay(r, *record, logs);
                 } else {
-                    settled = record.settled;
-                    r.exponentSum = record.settledSum;
+                    settled = record->settled;
+                    r.exponentSum = record->settledSum;
                     r.sumLimit = r.stepLimit;
                 }
                 if (settled.colour >= 0) sink.plot(r.column, r.row, settled.colour);
                 if (settled.fails) {
-                    if (record.failedAtRow) r.column = r.row == 0 ? 0 : static_cast<int16_t>(r.columnBound + 1);
-                    throw record.error;
+                    if (record->failedAtRow) r.column = r.row == 0 ? 0 : static_cast<int16_t>(r.columnBound + 1);
+                    throw record->error;
                 }
             }
+            if (r.sumLimit != 0) sumLimitSet_.store(true, std::memory_order_relaxed);
             settled_.store(block + 1, std::memory_order_release);
             settled_.notify_all();
         }
@@ -236,9 +251,12 @@ private:
             Slot& slot = slots_[block % window_];
             int first = block * blockPoints;
             int count = std::min(blockPoints, scanPoints - first);
+            bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
             for (int i = 0; i < count; ++i) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                computePoint(plane_, first + i, slot.records[i], &slot.logs[i * maxSumSteps]);
+                computePoint(plane_, first + i, slot.records[i], &slot.logs[i * maxSumSteps], wantSumSteps);
+                // After a fresh sum in this block, sumLimit is set for the rest of it.
+                wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
             }
             settleTail(slot, count);
             slot.readyBlock.store(block, std::memory_order_release);
@@ -252,17 +270,18 @@ private:
     std::atomic<int> nextBlock_{0};
     std::atomic<int> settled_{0};
     std::atomic<bool> stop_{false};
+    std::atomic<bool> sumLimitSet_{false};  // some settled point has set sumLimit
+    PointRecord spare_;                      // the caller's own, for recomputed points
+    std::unique_ptr<TermLog[]> spareLogs_{new TermLog[maxSumSteps]};
     std::vector<std::thread> workers_;
 };
 
-// Negative first steps fail in the first point, and an unconvertible one
-// before it: the sequential scan says how, and there is nothing to share.
-bool firstStepSuitsWorkers(float firstStep) {
-    Extended s = std::rintl(Extended(firstStep));
-    return s >= 0 && s <= 32767;
-}
-
 }  // namespace
+
+bool workersSuit(const RendererState& r, unsigned threads) {
+    Extended s = std::rintl(Extended(r.firstStep));
+    return threads > 1 && s >= 0 && s <= 32767;
+}
 
 unsigned defaultScanThreads() {
     // The cores this process may run on, which a container or taskset can
@@ -273,11 +292,15 @@ unsigned defaultScanThreads() {
 }
 
 void scanInParallel(RendererState& r, ScanSink& sink, unsigned threads) {
-    if (threads <= 1 || !firstStepSuitsWorkers(r.firstStep)) {
+    if (!workersSuit(r, threads)) {
         SinkEnv env{sink};
         scanPlane(r, env);
         return;
     }
+    scanWithWorkers(r, sink, threads);
+}
+
+void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) {
     r.rowBound = r.screenHeight;
     r.columnBound = r.screenWidth;
     Engine engine(r, threads);

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "renderer/RendererState.h"
+#include "renderer/scan.h"
 
 // Where the settled points go, on the calling thread, in scan order.
 struct ScanSink {
@@ -14,7 +15,8 @@ struct ScanSink {
 };
 
 // `r` holds the derived plane (derivePlane has run). One thread means the
-// sequential scan itself. Each point is plotted once, in its final colour
+// sequential scan itself (through the sink at every line: prefer
+// scanOnCores, which runs that scan on the environment directly). Each point is plotted once, in its final colour
 // (or, for the failing point, in the colour it last had). On a failure it
 // throws RunTimeError as the sequential scan would, with everything before
 // the failing point plotted, and `r`'s position (row, column) and carried
@@ -22,3 +24,24 @@ struct ScanSink {
 void scanInParallel(RendererState& r, ScanSink& sink, unsigned threads);
 
 unsigned defaultScanThreads();
+
+// Whether workers can share the scan: more than one thread, and a first
+// step from 0 up (below 0 the first point fails; nothing to share).
+bool workersSuit(const RendererState& r, unsigned threads);
+// The parallel scan proper; needs workersSuit.
+void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
+
+// The scan for an environment with poll() and plot(): on the workers where
+// they suit, otherwise the sequential scan on the environment itself.
+template <class Env>
+void scanOnCores(RendererState& r, Env& env, unsigned threads) {
+    struct EnvSink : ScanSink {
+        explicit EnvSink(Env& e) : env(e) {}
+        Env& env;
+        void poll() override { env.poll(); }
+        void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
+    };
+    if (!workersSuit(r, threads)) return scanPlane(r, env);
+    EnvSink sink(env);
+    scanWithWorkers(r, sink, threads);
+}

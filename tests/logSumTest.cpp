@@ -67,3 +67,15 @@ TEST(LogSum, PicturesAreBitIdentical) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LogSum, NeighbouringSingles) {
+    for (float f : {1.0f, -1.0f, 0.0f, -0.0f, 1e-45f, -1e-45f, 3.4028235e38f, 1.17549435e-38f, -2.5f}) {
+        SCOPED_TRACE(f);
+        EXPECT_EQ(singleAbove(f), std::nextafter(f, INFINITY));
+        EXPECT_EQ(singleBelow(f), std::nextafter(f, -INFINITY));
+    }
+}
+
+}  // namespace

@@ -54,6 +54,8 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
         {"overflow in a sum step mid-scan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
         {"subscript out of range after an escape", -2, -1E17f, 1E17f, -1E17f, 1E17f, errorNumber::subscriptOutOfRange},
         {"no step at all", 257.5f, 2, 4, 2, 4, {}},
+        {"only warm-up escapes: sumLimit stays 0", 1, -4.5f, 40, -4.5f, 40, {}},
+        {"the first fresh sum comes late", 250, -100, -100, -100, -100, {}},
         {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, {}},
     };
     for (const Case& c : cases) {

@@ -14,28 +14,24 @@ constexpr int scanColumns = 641, scanRows = 481;
 // every point plots at least once.
 constexpr int plotsPerClockRead = 4096;
 
-struct FrameSink : ScanSink {
+struct FrameEnv {
     std::vector<uint8_t>& attributes;
     ProgressBar* progress;
     int untilClockRead = plotsPerClockRead;
 
-    FrameSink(std::vector<uint8_t>& attributes, ProgressBar* progress) : attributes(attributes), progress(progress) {}
+    FrameEnv(std::vector<uint8_t>& attributes, ProgressBar* progress) : attributes(attributes), progress(progress) {}
 
-    void poll() override {}
+    void poll() {}
 
     // As the screen plots: the low 8 bits, anything above 15 shown as 15,
     // nothing drawn outside the 640x480 view.
-    void plot(int16_t column, int16_t row, int16_t colour) override {
+    void plot(int16_t column, int16_t row, int16_t colour) {
         if (column >= 0 && column < frameWidth && row >= 0 && row < frameHeight)
             attributes[row * frameWidth + column] = static_cast<uint8_t>(std::min(colour & 0xFF, 15));
         if (--untilClockRead > 0) return;
         untilClockRead = plotsPerClockRead;
         if (progress) progress->show((row * scanColumns + column) / double(scanColumns * scanRows), ProgressClock::now());
     }
-};
-
-struct NoPoll {
-    void poll() {}
 };
 
 }  // namespace
@@ -48,11 +44,10 @@ Picture renderPicture(const PlaneParameters& parameters, unsigned threads, Progr
     r.x2 = parameters.x2;
     r.y1 = parameters.y1;
     r.y2 = parameters.y2;
-    FrameSink sink(picture.attributes, progress);
+    FrameEnv env(picture.attributes, progress);
     try {
-        NoPoll none;
-        derivePlane(r, none);
-        scanInParallel(r, sink, threads);
+        derivePlane(r, env);
+        scanOnCores(r, env, threads);
     } catch (const RunTimeError& error) {
         picture.failure = error;
     }
