@@ -2,7 +2,7 @@
 # Installs what is missing, builds and runs every test: the unit and
 # whole-program tests and the end-to-end tests under Xvfb; then the unit
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzzers for a bounded time.
+# fuzzers for a bounded time; last, the threaded tests under ThreadSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh test
@@ -16,3 +16,9 @@ CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebI
   -DKALMERON_SANITIZE=ON -DKALMERON_FUZZ=ON -DKALMERON_E2E=OFF >/dev/null
 cmake --build build-sanitize -j"$jobs"
 (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
+
+# The tests where threads meet (the parallel scan, the watcher, pause and
+# break) once more under ThreadSanitizer.
+cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMERON_TSAN=ON -DKALMERON_E2E=OFF >/dev/null
+cmake --build build-tsan --target unitTests -j"$jobs"
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ParallelScan|Pause|Break|LinePoll|KeyboardWatcher')
