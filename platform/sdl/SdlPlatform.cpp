@@ -12,39 +12,25 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/sdl/pictureScale.h"
+#include "platform/sdl/screenFile.h"
 #include "platform/terminal/signalWatch.h"
 
 namespace {
 
 constexpr auto framePeriod = std::chrono::milliseconds(16);  // about 60 Hz
+constexpr auto noticeTime = std::chrono::seconds(3);         // a saved screen's name in the title
 
 // SIGINT and the close button are the break combination: a Ctrl+Break.
 constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
 
-// Where the 640x480 picture goes in a window of the given size: the largest
-// whole multiple that fits, centred; when even one does not fit, the largest
-// 4:3 rectangle, so that the whole picture stays visible.
-SDL_Rect pictureRect(int width, int height) {
-    int scale = std::min(width / frameWidth, height / frameHeight);
-    int w, h;
-    if (scale >= 1) {
-        w = frameWidth * scale;
-        h = frameHeight * scale;
-    } else if (width * frameHeight <= height * frameWidth) {
-        w = width;
-        h = width * frameHeight / frameWidth;
-    } else {
-        h = height;
-        w = height * frameWidth / frameHeight;
-    }
-    return SDL_Rect{(width - w) / 2, (height - h) / 2, w, h};
-}
-
-// The largest whole scale at which the window fits the desktop's usable area.
-int windowScale() {
+// The desktop's usable area in logical units (the whole display when the
+// window system does not say).
+PixelSize usableArea(int display) {
     SDL_Rect usable;
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return 1;
-    return std::max(1, std::min(usable.w / frameWidth, usable.h / frameHeight));
+    if (SDL_GetDisplayUsableBounds(display, &usable) != 0 && SDL_GetDisplayBounds(display, &usable) != 0)
+        return {frameWidth, frameHeight};
+    return {usable.w, usable.h};
 }
 
 // SDL falls back to these when there is no display at all: a window there
@@ -229,7 +215,27 @@ void SdlPlatform::showRunState(bool pictureDone, bool paused) {
 }
 
 void SdlPlatform::showTitle() {
-    if (window_) SDL_SetWindowTitle(window_, ("KALMERON" + titleState_).c_str());
+    if (!window_) return;
+    std::string title = notice_.empty() ? "KALMERON" + titleState_ : "KALMERON - " + notice_;
+    SDL_SetWindowTitle(window_, title.c_str());
+}
+
+void SdlPlatform::showNotice(std::string notice) {
+    notice_ = std::move(notice);
+    noticeEnd_ = Clock::now() + noticeTime;
+    showTitle();
+}
+
+void SdlPlatform::endNoticeIfDue() {
+    if (notice_.empty() || Clock::now() < noticeEnd_) return;
+    notice_.clear();
+    showTitle();
+}
+
+int SdlPlatform::msUntilNoticeEnds() const {
+    if (notice_.empty()) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(noticeEnd_ - Clock::now()).count();
+    return static_cast<int>(std::max<decltype(left)>(0, left));
 }
 
 void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
@@ -298,21 +304,23 @@ void SdlPlatform::waitWithWindow() {
     // seen here and shown before the loop sleeps.
     bool waiting = programWaiting_.load();
     bool dirty = frame_->dirty.load(std::memory_order_acquire) || redrawNeeded_;
-    SDL_Event event;
-    int got;
+    int timeout = -1;  // milliseconds; -1 waits for an event
     if (dirty) {
         auto untilDue = lastPresent_ + framePeriod - Clock::now();
-        int ms = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDue).count());
-        got = ms > 0 ? SDL_WaitEventTimeout(&event, ms) : SDL_PollEvent(&event);
-    } else if (waiting) {
-        got = SDL_WaitEvent(&event);
-    } else {
-        got = SDL_WaitEventTimeout(&event, static_cast<int>(framePeriod.count()));
+        timeout = std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDue).count()));
+    } else if (!waiting) {
+        timeout = static_cast<int>(framePeriod.count());
     }
+    if (int noticeLeft = msUntilNoticeEnds(); noticeLeft >= 0 && (timeout < 0 || noticeLeft < timeout))
+        timeout = noticeLeft;
+    SDL_Event event;
+    int got = timeout < 0 ? SDL_WaitEvent(&event) : timeout == 0 ? SDL_PollEvent(&event)
+                                                                   : SDL_WaitEventTimeout(&event, timeout);
     while (got) {
         handleEvent(event);
         got = SDL_PollEvent(&event);
     }
+    endNoticeIfDue();
     presentIfDue();
 }
 
@@ -321,8 +329,12 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
-        std::lock_guard lock(watcherMutex_);
-        keyboard_.handle(event, watcher_, keys_);
+        std::optional<WindowCommand> command;
+        {
+            std::lock_guard lock(watcherMutex_);
+            command = keyboard_.handle(event, watcher_, keys_);
+        }
+        if (command) runCommand(*command);
         break;
     }
     case SDL_WINDOWEVENT:
@@ -339,10 +351,37 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
     }
 }
 
+void SdlPlatform::runCommand(WindowCommand command) {
+    switch (command) {
+    case WindowCommand::toggleFullScreen: toggleFullScreen(); break;
+    case WindowCommand::saveScreen: saveScreen(); break;
+    }
+}
+
+void SdlPlatform::toggleFullScreen() {
+    // The desktop's own mode: no mode switch, the picture placed as in any window.
+    bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
+    SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    redrawNeeded_ = true;
+}
+
+void SdlPlatform::saveScreen() {
+    // Shown first, so that the file holds exactly what the window shows.
+    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) {
+        upload();
+        draw();
+    }
+    std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
+    showNotice(name ? "saved " + *name : "cannot write here");
+}
+
 bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]) {
-    for (int i = 0; i < 16; ++i)
+    for (int i = 0; i < 16; ++i) {
+        palette_[i] = palette[i];
         colours_[i] = 0xFF000000u | uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b;
+    }
     frame_ = &frame;
+    shown_.assign(frameWidth * frameHeight, 0);
     if (window_) {
         frame_->dirty.exchange(false, std::memory_order_acq_rel);
         upload();
@@ -351,9 +390,9 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
     }
 
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    int scale = windowScale();
-    window_ = SDL_CreateWindow("KALMERON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameWidth * scale,
-                               frameHeight * scale, SDL_WINDOW_RESIZABLE);
+    // Hidden until its size is known: that needs the renderer's pixel density.
+    window_ = SDL_CreateWindow("KALMERON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameWidth, frameHeight,
+                               SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_)
@@ -363,11 +402,26 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
         destroyWindow();
         return false;
     }
+    fitWindowToDesktop();
+    showTitle();
+    SDL_ShowWindow(window_);
     SDL_StartTextInput();
     frame_->dirty.exchange(false, std::memory_order_acq_rel);
     upload();
     draw();
     return true;
+}
+
+void SdlPlatform::fitWindowToDesktop() {
+    int display = std::max(0, SDL_GetWindowDisplayIndex(window_));
+    int logicalWidth = 0, logicalHeight = 0, pixelWidth = 0, pixelHeight = 0;
+    SDL_GetWindowSize(window_, &logicalWidth, &logicalHeight);
+    double density = 1;
+    if (SDL_GetRendererOutputSize(renderer_, &pixelWidth, &pixelHeight) == 0 && logicalWidth > 0)
+        density = double(pixelWidth) / logicalWidth;
+    PixelSize size = initialWindowSize(usableArea(display), density);
+    SDL_SetWindowSize(window_, size.width, size.height);
+    SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void SdlPlatform::destroyWindow() {
@@ -382,6 +436,7 @@ void SdlPlatform::destroyWindow() {
     window_ = nullptr;
     frame_ = nullptr;
     redrawNeeded_ = false;
+    notice_.clear();
 }
 
 void SdlPlatform::presentIfDue() {
@@ -393,20 +448,25 @@ void SdlPlatform::presentIfDue() {
 }
 
 void SdlPlatform::upload() {
+    // One read of the frame, which the program may be drawing into: the
+    // texture and a saved screen then agree even on a picture mid-draw.
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame_->at(x, y) & 15;
     void* pixels;
     int pitch;
     if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
     for (int y = 0; y < frameHeight; ++y) {
         auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-        for (int x = 0; x < frameWidth; ++x) row[x] = colours_[frame_->at(x, y) & 15];
+        for (int x = 0; x < frameWidth; ++x) row[x] = colours_[shown_[y * frameWidth + x]];
     }
     SDL_UnlockTexture(texture_);
 }
 
 void SdlPlatform::draw() {
-    int width, height;
+    int width = 0, height = 0;
     SDL_GetRendererOutputSize(renderer_, &width, &height);
-    SDL_Rect picture = pictureRect(width, height);
+    PictureRect place = pictureRect({width, height});
+    SDL_Rect picture{place.x, place.y, place.width, place.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &picture);

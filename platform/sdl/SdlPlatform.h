@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 #include "platform/Platform.h"
 #include "platform/sdl/bell.h"
@@ -64,7 +65,14 @@ private:
     void showTitle();
     void waitWithWindow();
     void handleEvent(const SDL_Event& event);
+    void runCommand(WindowCommand command);
+    void toggleFullScreen();
+    void saveScreen();
+    void showNotice(std::string notice);
+    void endNoticeIfDue();
+    int msUntilNoticeEnds() const;  // -1 when no notice shows
     bool createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]);
+    void fitWindowToDesktop();
     void destroyWindow();
     void presentIfDue();
     void upload();
@@ -102,7 +110,11 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Texture* texture_ = nullptr;
     const FrameBuffer* frame_ = nullptr;
+    Rgb palette_[16]{};
     uint32_t colours_[16]{};
+    std::vector<uint8_t> shown_;  // the attributes last uploaded: what the window shows
+    std::string notice_;           // shown in the title instead of the run state, for a while
+    Clock::time_point noticeEnd_{};
     bool redrawNeeded_ = false;  // the window system lost or resized the picture
     Clock::time_point lastPresent_{};
 };

@@ -277,24 +277,29 @@ void PcKeyboard::flushPendingAlt(KeyQueue& queue) {
     pendingAlt_.reset();
 }
 
-void PcKeyboard::handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQueue& queue) {
+std::optional<WindowCommand> PcKeyboard::handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQueue& queue) {
+    std::optional<WindowCommand> command;
     switch (event.type) {
     case SDL_KEYDOWN: {
         flushPendingAlt(queue);
+        if (windowKeys_.take(event.key, command)) {
+            takeText_ = false;
+            return command;
+        }
         const SDL_Keysym& key = event.key.keysym;
         Held held = heldOf(key.mod);
         Press press = translate(key, held);
         KeyStroke stroke = strokeOf(event.key);
         if (!press.altOrAltGr) stroke.pcKey = press.key;
         takeText_ = false;
-        if (watcher && watcher(stroke)) return;
+        if (watcher && watcher(stroke)) return std::nullopt;
         if (press.altOrAltGr)
             pendingAlt_ = PendingAlt{press.key, plainCharOf(key)};
         else if (press.key)
             queue.push(*press.key);
         else
             takeText_ = press.typesText;
-        return;
+        return std::nullopt;
     }
     case SDL_KEYUP: {
         flushPendingAlt(queue);
@@ -302,8 +307,9 @@ void PcKeyboard::handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQu
         // for, input methods); it types unless Ctrl or Alt is still held.
         Held held = heldOf(event.key.keysym.mod);
         takeText_ = !held.ctrl && !held.alt;
+        if (windowKeys_.take(event.key, command)) return std::nullopt;
         if (watcher) watcher(strokeOf(event.key));
-        return;
+        return std::nullopt;
     }
     case SDL_TEXTINPUT: {
         std::string_view text(event.text.text);
@@ -319,17 +325,17 @@ void PcKeyboard::handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQu
             bool ownChar = count == 1 && lowerAscii(only) == lowerAscii(pendingAlt_->plainChar);
             if (ownChar) {
                 flushPendingAlt(queue);
-                return;
+                return std::nullopt;
             }
             pendingAlt_.reset();
             takeText_ = true;
         } else if (!takeText_) {
-            return;
+            return std::nullopt;
         }
         for (uint8_t code : cp437FromUtf8(text)) queue.push(PcKey::character(code));
-        return;
+        return std::nullopt;
     }
     default:
-        return;
+        return std::nullopt;
     }
 }

@@ -12,6 +12,7 @@
 #include "platform/KeyQueue.h"
 #include "platform/PcKey.h"
 #include "platform/Platform.h"
+#include "platform/sdl/windowKeys.h"
 
 // The code page 437 code that shows `codePoint`, if there is one (0 never is).
 std::optional<uint8_t> cp437FromUnicode(char32_t codePoint);
@@ -28,8 +29,10 @@ public:
     // Feeds one SDL event (SDL_KEYDOWN incl. repeats, SDL_KEYUP, SDL_TEXTINPUT;
     // others ignored). Every press and release becomes a KeyStroke shown to
     // `watcher` first (true = swallowed; an empty watcher swallows nothing);
-    // what a press yields and is not swallowed is pushed to `queue`.
-    void handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQueue& queue);
+    // what a press yields and is not swallowed is pushed to `queue`. The
+    // window's own keys are taken before all that: their command is returned
+    // and nothing of them, text included, reaches the watcher or the queue.
+    std::optional<WindowCommand> handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQueue& queue);
 
 private:
     // A press with only the right Alt key held: Alt+key on a layout where that
@@ -42,6 +45,7 @@ private:
 
     void flushPendingAlt(KeyQueue& queue);
 
+    WindowKeys windowKeys_;
     bool takeText_ = true;  // the text that arrives now is typed
     std::optional<PendingAlt> pendingAlt_;
 };

@@ -18,8 +18,13 @@ for tool in Xvfb xdotool import convert compare identify; do
         e2eFail "'$tool' is not installed (the end-to-end tests need xvfb, xdotool and imagemagick)"
 done
 
+# Every title the window can have: its name, the run state, or for a few
+# seconds where Print Screen saved the screen.
+e2eTitles='^KALMERON( - (paused|done|saved kalmeron-[0-9]+\.png|cannot write here))?$'
+
 e2eWork=$(mktemp -d "${TMPDIR:-/tmp}/kalmeron-e2e.XXXXXX")
 e2eXvfbPid=""
+e2eWmPid=""
 e2eProgramPid=""
 e2eKeep=${E2E_KEEP:-0}  # 1 keeps the work directory (screenshots) after a pass too
 
@@ -28,6 +33,10 @@ e2eCleanup() {
     if [[ -n "$e2eProgramPid" ]] && kill -0 "$e2eProgramPid" 2>/dev/null; then
         kill -KILL "$e2eProgramPid" 2>/dev/null || true
         wait "$e2eProgramPid" 2>/dev/null || true
+    fi
+    if [[ -n "$e2eWmPid" ]]; then
+        kill "$e2eWmPid" 2>/dev/null || true
+        wait "$e2eWmPid" 2>/dev/null || true
     fi
     if [[ -n "$e2eXvfbPid" ]]; then
         kill "$e2eXvfbPid" 2>/dev/null || true
@@ -71,6 +80,23 @@ startXvfb() {
     e2eFail "could not start Xvfb"
 }
 
+# A window manager on the private X server, for what only one can do (full
+# screen). Call after startXvfb.
+startWindowManager() {
+    command -v evilwm >/dev/null 2>&1 || e2eFail "'evilwm' is not installed (full screen needs a window manager)"
+    evilwm >"$e2eWork/wm.log" 2>&1 &
+    e2eWmPid=$!
+    local waited
+    for waited in $(seq 1 50); do
+        kill -0 "$e2eWmPid" 2>/dev/null || break
+        # A running manager holds the root window's substructure redirect.
+        xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q 'window id' && return 0
+        sleep 0.1
+    done
+    cat "$e2eWork/wm.log" >&2 || true
+    e2eFail "the window manager did not start"
+}
+
 # Starts the program in the background with the rest of the arguments as
 # its command line, standard input and output redirected as the caller set
 # them up; its pid is in e2eProgramPid.
@@ -87,14 +113,14 @@ programRunning() {
 # Prints the id of the program's window once it is mapped.
 findWindow() {
     local id
-    id=$(timeout 30 xdotool search --sync --onlyvisible --name '^KALMERON( - (paused|done))?$' 2>/dev/null | head -n 1) ||
+    id=$(timeout 30 xdotool search --sync --onlyvisible --name "$e2eTitles" 2>/dev/null | head -n 1) ||
         e2eFail "no window titled KALMERON appeared"
     [[ -n "$id" ]] || e2eFail "no window titled KALMERON appeared"
     echo "$id"
 }
 
 windowGone() {
-    ! xdotool search --name '^KALMERON( - (paused|done))?$' >/dev/null 2>&1
+    ! xdotool search --name "$e2eTitles" >/dev/null 2>&1
 }
 
 focusWindow() {
@@ -115,6 +141,55 @@ typeText() {
     xdotool type --delay 30 -- "$2" || e2eFail "xdotool could not type '$2'"
 }
 
+windowTitle() {
+    xdotool getwindowname "$1" 2>/dev/null || e2eFail "window $1 has no title"
+}
+
+# waitForTitle WINDOW TITLE [SECONDS]: fails when the title is not TITLE
+# within SECONDS (default 10).
+waitForTitle() {
+    local window=$1 expected=$2 seconds=${3:-10} i title=""
+    for ((i = 0; i < seconds * 10; i++)); do
+        title=$(xdotool getwindowname "$window" 2>/dev/null) || title=""
+        [[ "$title" == "$expected" ]] && return 0
+        sleep 0.1
+    done
+    e2eFail "the window's title was '$title', not '$expected'"
+}
+
+# The window's place on the screen and its size: "X Y WIDTH HEIGHT".
+windowGeometry() {
+    local X Y WIDTH HEIGHT WINDOW SCREEN
+    eval "$(xdotool getwindowgeometry --shell "$1")" || e2eFail "no geometry for window $1"
+    echo "$X $Y $WIDTH $HEIGHT"
+}
+
+# waitForGeometry WINDOW WIDTH HEIGHT [X Y]: fails when the window does not
+# have that size (and place) within 10 s.
+waitForGeometry() {
+    local window=$1 i geometry="" x y w h
+    shift
+    for ((i = 0; i < 100; i++)); do
+        geometry=$(windowGeometry "$window")
+        read -r x y w h <<<"$geometry"
+        if [[ "$w $h" == "$1 $2" && ($# -lt 4 || "$x $y" == "$3 $4") ]]; then return 0; fi
+        sleep 0.1
+    done
+    e2eFail "window $window is at '$geometry' (x y width height), not ${1}x$2${3:+ at $3,$4}"
+}
+
+# Prints how many pixels of a saved screen (a 640x480 PNG) differ from the
+# frame; "size WxH" when it is not 640x480.
+savedScreenDifference() {
+    local saved=$1 frame=$2 size
+    size=$(identify -format '%wx%h' "$saved") || e2eFail "$saved is no picture"
+    [[ "$size" == 640x480 ]] || {
+        echo "size $size"
+        return 0
+    }
+    compare -metric AE "$saved" "$frame" null: 2>&1 || true
+}
+
 # screenshot WINDOW FILE.png
 screenshot() {
     import -window "$1" "$2" 2>"$e2eWork/import.log" || {
@@ -133,7 +208,8 @@ frameDifference() {
         echo "size ${width}x${height}"
         return 0
     fi
-    local scaled="$e2eWork/expected-${width}x${height}.png"
+    # Cached per frame and size: a test may wait for several frames.
+    local scaled="$e2eWork/expected-$(basename "$frame" .ppm)-${width}x${height}.png"
     [[ -e "$scaled" ]] || convert "$frame" -sample "${width}x${height}!" "$scaled"
     # compare exits 1 when the pictures differ; the count is what matters.
     compare -metric AE "$shot" "$scaled" null: 2>&1 || true
@@ -152,7 +228,10 @@ waitForFrame() {
         fi
         sleep 0.5
     done
-    compare "$shot" "$e2eWork/expected-"*.png "$e2eWork/difference.png" 2>/dev/null || true
+    local width="" height=""
+    read -r width height < <(identify -format '%w %h\n' "$shot" 2>/dev/null) || true
+    compare "$shot" "$e2eWork/expected-$(basename "$frame" .ppm)-${width}x${height}.png" \
+        "$e2eWork/difference.png" 2>/dev/null || true
     e2eFail "the window never showed the expected frame (last screenshot: $difference differing pixels; see $shot)"
 }
 

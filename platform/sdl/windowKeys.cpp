@@ -1,0 +1,31 @@
+#include "platform/sdl/windowKeys.h"
+
+namespace {
+
+std::optional<WindowCommand> commandOf(const SDL_Keysym& key) {
+    bool enter = key.scancode == SDL_SCANCODE_RETURN || key.scancode == SDL_SCANCODE_KP_ENTER;
+    if (enter && (key.mod & KMOD_ALT)) return WindowCommand::toggleFullScreen;
+    // With Alt held, the same key is SysRq on a PC keyboard.
+    if (key.scancode == SDL_SCANCODE_PRINTSCREEN || key.scancode == SDL_SCANCODE_SYSREQ)
+        return WindowCommand::saveScreen;
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool WindowKeys::take(const SDL_KeyboardEvent& event, std::optional<WindowCommand>& command) {
+    command.reset();
+    auto scancode = static_cast<size_t>(event.keysym.scancode);
+    if (scancode >= held_.size()) return false;
+    if (event.type == SDL_KEYUP) {
+        bool taken = held_[scancode];
+        held_[scancode] = false;
+        return taken;
+    }
+    // A key already held when Alt went down stays the program's, repeats included.
+    if (event.repeat) return held_[scancode];
+    std::optional<WindowCommand> found = commandOf(event.keysym);
+    held_[scancode] = found.has_value();
+    command = found;
+    return found.has_value();
+}
