@@ -29,10 +29,10 @@ void notePictureDone(RunTimeState& runTime);
 
 void serviceLinePoll(RunTimeState& runTime);
 
-// Runs before every line of the renderer. One load when nothing is pending.
-// (A relaxed load measured twice as slow here: GCC then compiles the
-// renderer's lines worse. Acquire costs nothing more on x86.)
+// Runs before every line of the renderer. One load when nothing is pending;
+// relaxed, since the flags publish nothing but themselves (the exchange in
+// serviceLinePoll orders what follows).
 inline void linePoll(RunTimeState& runTime) {
-    if (runTime.eventPending.load(std::memory_order_acquire)) [[unlikely]]
+    if (runTime.eventPending.load(std::memory_order_relaxed)) [[unlikely]]
         serviceLinePoll(runTime);
 }

@@ -23,16 +23,19 @@ inline float storeSingle(Extended value, Here where = Here::current()) {
     return stored;
 }
 
+// Conversions round in the current mode, nearest with ties to even (fistp,
+// with no switch of the control word). A value beyond 64 bits, or a NaN,
+// gives the integer indefinite, which the range check refuses too.
 inline int16_t toInteger(Extended value, Here where = Here::current()) {
-    Extended rounded = std::rintl(value);
-    if (!(rounded >= -32768.0L && rounded <= 32767.0L)) [[unlikely]]
+    long rounded = std::lrintl(value);
+    if (rounded < INT16_MIN || rounded > INT16_MAX) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int16_t>(rounded);
 }
 
 inline int32_t toLong(Extended value, Here where = Here::current()) {
-    Extended rounded = std::rintl(value);
-    if (!(rounded >= -2147483648.0L && rounded <= 2147483647.0L)) [[unlikely]]
+    long rounded = std::lrintl(value);
+    if (rounded < INT32_MIN || rounded > INT32_MAX) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int32_t>(rounded);
 }

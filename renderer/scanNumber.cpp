@@ -153,7 +153,8 @@ ScanResult decimalValue(const DecimalText& text, size_t next) {
         // Exact digits and exponent, converted with correct rounding and
         // independent of the locale.
         char buffer[48];
-        char* end = std::to_chars(buffer, buffer + sizeof buffer, text.significand).ptr;
+        // 20 digits at most, then the exponent: the buffer always has room.
+        char* end = std::to_chars(buffer, buffer + 24, text.significand).ptr;
         *end++ = 'e';
         end = std::to_chars(end, buffer + sizeof buffer, text.shift).ptr;
         auto converted = std::from_chars(buffer, end, nearest);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev unifont libgtest-dev)
 if [ "${1:-}" = test ]; then
-  packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps python3)
+  packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps x11-utils evilwm python3)
 fi
 
 missing=()
