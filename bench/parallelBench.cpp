@@ -3,6 +3,8 @@
 // medians and whether every thread count gave the same picture and the same
 // carried state. Not a test: run it by hand, `parallelBench [RUNS]`.
 #include <algorithm>
+
+#include "bench/medianSeconds.h"
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -17,7 +19,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
 constexpr int scanPoints = 641 * 481;
 
 // What a scan leaves: the visible picture, the carried state and how it ended.
@@ -75,18 +76,6 @@ void bareScan(const RendererState& derived) {
     }
     // Keeps the result observable, so the loop is not dropped.
     asm volatile("" : : "r"(&r) : "memory");
-}
-
-template <class F>
-double medianSeconds(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
 }
 
 // The share of points whose orbit escapes in the warm-up: the points whose

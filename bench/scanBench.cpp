@@ -2,6 +2,8 @@
 // parameter sets, and the scan's arithmetic with and without the line polls.
 // Prints the median of several runs. Not a test: run it by hand.
 #include <algorithm>
+
+#include "bench/medianSeconds.h"
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -14,20 +16,6 @@
 #include "renderer/kalmeron.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-template <class F>
-double medianSeconds(int runs, F&& f) {
-    std::vector<double> times;
-    for (int i = 0; i < runs; ++i) {
-        auto start = Clock::now();
-        f();
-        times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-    }
-    std::sort(times.begin(), times.end());
-    return times[times.size() / 2];
-}
 
 void wholeProgram(const std::vector<std::string>& entries) {
     FakePlatform platform;
