@@ -45,12 +45,6 @@ struct PointRecord {
     float settledSum;
 };
 
-struct SinkEnv {
-    ScanSink& sink;
-    void poll() { sink.poll(); }
-    void plot(int16_t x, int16_t y, int16_t colour) { sink.plot(x, y, colour); }
-};
-
 // Watches one point computed on a worker, from a zero sum.
 struct RecordingEnv {
     RendererState& w;
@@ -289,15 +283,6 @@ unsigned defaultScanThreads() {
     cpu_set_t cores;
     if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
     return std::max(1u, std::thread::hardware_concurrency());
-}
-
-void scanInParallel(RendererState& r, ScanSink& sink, unsigned threads) {
-    if (!workersSuit(r, threads)) {
-        SinkEnv env{sink};
-        scanPlane(r, env);
-        return;
-    }
-    scanWithWorkers(r, sink, threads);
 }
 
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) {

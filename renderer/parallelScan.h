@@ -14,25 +14,23 @@ struct ScanSink {
     virtual void plot(int16_t column, int16_t row, int16_t colour) = 0;
 };
 
-// `r` holds the derived plane (derivePlane has run). One thread means the
-// sequential scan itself (through the sink at every line: prefer
-// scanOnCores, which runs that scan on the environment directly). Each point is plotted once, in its final colour
-// (or, for the failing point, in the colour it last had). On a failure it
-// throws RunTimeError as the sequential scan would, with everything before
-// the failing point plotted, and `r`'s position (row, column) and carried
-// state (exponentSum, sumLimit) as that scan leaves them.
-void scanInParallel(RendererState& r, ScanSink& sink, unsigned threads);
-
 unsigned defaultScanThreads();
 
 // Whether workers can share the scan: more than one thread, and a first
 // step from 0 up (below 0 the first point fails; nothing to share).
 bool workersSuit(const RendererState& r, unsigned threads);
-// The parallel scan proper; needs workersSuit.
+// The parallel scan proper; needs workersSuit. `r` holds the derived plane
+// (derivePlane has run). Each point is plotted once, in its final colour
+// (or, for the failing point, in the colour it last had); the sink polls
+// between points. On a failure it throws RunTimeError as the sequential scan
+// would, with everything before the failing point plotted, and `r`'s
+// position (row, column) and carried state (exponentSum, sumLimit) as that
+// scan leaves them.
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
 
 // The scan for an environment with poll() and plot(): on the workers where
 // they suit, otherwise the sequential scan on the environment itself.
+// One thread is always the sequential scan.
 template <class Env>
 void scanOnCores(RendererState& r, Env& env, unsigned threads) {
     struct EnvSink : ScanSink {

@@ -11,10 +11,10 @@
 namespace {
 
 // Keeps the last colour of every point of the scan, the hidden ones included.
-struct RecordingSink : ScanSink {
+struct RecordingEnv {
     std::vector<int16_t> colours = std::vector<int16_t>(641 * 481, -1);
-    void poll() override {}
-    void plot(int16_t column, int16_t row, int16_t colour) override { colours[row * 641 + column] = colour; }
+    void poll() {}
+    void plot(int16_t column, int16_t row, int16_t colour) { colours[row * 641 + column] = colour; }
 };
 
 struct Outcome {
@@ -26,14 +26,14 @@ struct Outcome {
 
 Outcome scanWith(unsigned threads, float firstStep, float x1, float x2, float y1, float y2) {
     RendererState r = planeOf(firstStep, x1, x2, y1, y2);
-    RecordingSink sink;
+    RecordingEnv env;
     Outcome out;
     try {
-        scanInParallel(r, sink, threads);
+        scanOnCores(r, env, threads);
     } catch (const RunTimeError& e) {
         out.failure = {e.code, e.offset};
     }
-    out.colours = std::move(sink.colours);
+    out.colours = std::move(env.colours);
     out.exponentSum = std::bit_cast<uint32_t>(r.exponentSum);
     out.sumLimit = r.sumLimit;
     out.row = r.row;
@@ -81,19 +81,19 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
 }
 
 // Stops the scan from its sink, as a break does.
-struct StoppingSink : RecordingSink {
+struct StoppingEnv : RecordingEnv {
     int polls = 0, stopAt;
-    explicit StoppingSink(int at) : stopAt(at) {}
-    void poll() override {
+    explicit StoppingEnv(int at) : stopAt(at) {}
+    void poll() {
         if (++polls == stopAt) throw BreakRequest{};
     }
 };
 
 TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
     RendererState r = planeOf(250, 3, 3, 3, 3);
-    StoppingSink sink(1000);
-    EXPECT_THROW(scanInParallel(r, sink, 4), BreakRequest);
-    for (size_t i = 0; i < sink.colours.size(); ++i) ASSERT_EQ(sink.colours[i] >= 0, i < 999) << i;
+    StoppingEnv env(1000);
+    EXPECT_THROW(scanOnCores(r, env, 4), BreakRequest);
+    for (size_t i = 0; i < env.colours.size(); ++i) ASSERT_EQ(env.colours[i] >= 0, i < 999) << i;
 }
 
 }  // namespace

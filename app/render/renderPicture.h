@@ -15,5 +15,5 @@ struct Picture {
     std::optional<RunTimeError> failure;  // the run-time error that ended the scan
 };
 
-// `threads` as scanInParallel takes it. `progress` may be null.
+// `threads` as scanOnCores takes it. `progress` may be null.
 Picture renderPicture(const PlaneParameters& parameters, unsigned threads, ProgressBar* progress);
