@@ -80,7 +80,7 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
     }
 }
 
-// Stops the scan from its sink, as a break does.
+// Stops the scan from its poll, as a break does.
 struct StoppingEnv : RecordingEnv {
     int polls = 0, stopAt;
     explicit StoppingEnv(int at) : stopAt(at) {}
