@@ -186,6 +186,14 @@ struct LiveRun {
     }
     // Nothing more will be typed: the program's next wait ends the run.
     void finish() { platform.finish(); }
+    // A quick picture, frozen once its first row is drawn.
+    void startAndPause() {
+        typeEntries(platform, {"250", "2", "4", "2", "4"});
+        start();
+        waitForRow(1);
+        platform.deliver(ctrlNumLock());
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
 };
 
 TEST(Break, DuringTheScanStopsItWithinALine) {
@@ -205,12 +213,8 @@ TEST(Break, DuringTheScanStopsItWithinALine) {
 
 TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     LiveRun live;
-    typeEntries(live.platform, {"250", "2", "4", "2", "4"});
-    live.start();
-    live.waitForRow(1);
-    live.platform.deliver(ctrlNumLock());
+    live.startAndPause();
     // Held: two looks at the frame a while apart see the same picture.
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
     std::vector<uint8_t> first = live.platform.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     EXPECT_EQ(live.platform.frame(), first);
@@ -233,11 +237,7 @@ TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
 
 TEST(Pause, BreakWhilePausedResumes) {
     LiveRun live;
-    typeEntries(live.platform, {"250", "2", "4", "2", "4"});
-    live.start();
-    live.waitForRow(1);
-    live.platform.deliver(ctrlNumLock());
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    live.startAndPause();
     live.platform.deliver(ctrlBreak());
     live.waitForRow(479);
     live.finish();

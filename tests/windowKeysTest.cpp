@@ -4,28 +4,9 @@
 #include <vector>
 
 #include "platform/sdl/pcKeyboard.h"
+#include "sdlEvents.h"
 
 namespace {
-
-SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, bool repeat = false) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.key.type = type;
-    event.key.state = type == SDL_KEYDOWN ? SDL_PRESSED : SDL_RELEASED;
-    event.key.repeat = repeat;
-    event.key.keysym.scancode = scancode;
-    event.key.keysym.sym = sym;
-    event.key.keysym.mod = mod;
-    return event;
-}
-
-SDL_Event textEvent(const char* utf8) {
-    SDL_Event event;
-    std::memset(&event, 0, sizeof event);
-    event.text.type = SDL_TEXTINPUT;
-    std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
-    return event;
-}
 
 using Commands = std::vector<WindowCommand>;
 constexpr auto fullScreen = WindowCommand::toggleFullScreen;
