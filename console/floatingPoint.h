@@ -1,6 +1,7 @@
 #pragma once
 // The floating-point behaviour the numeric model needs, set explicitly at
-// start-up: x87 extended precision, round to nearest, every exception
-// masked (each store and conversion checks its own result, so a failure is
-// reported at the operation that caused it).
+// start-up: binary64 rounding to nearest, with ties to even. Its error
+// bounds and the conversions (lrint) rest on that. Exceptions stay masked:
+// each store and conversion checks its own result, so a failure is
+// reported at the operation that caused it.
 void setUpFloatingPoint();

@@ -13,12 +13,13 @@
 // The steps of the running sum, shared with the parallel scan, which
 // replays them from logarithms its workers computed.
 inline void addToSum(RendererState& r, TermLog t) { r.exponentSum = logSum(t, r.exponentSum); }
-inline bool sumIsPositive(const RendererState& r) { return Extended(r.exponentSum) > 0.0; }
-inline void divideSum(RendererState& r) { r.exponentSum = storeSingle(Extended(r.exponentSum) / Extended(r.stepLimit)); }
+inline bool sumIsPositive(const RendererState& r) { return r.exponentSum > 0.0; }
+inline void divideSum(RendererState& r) { r.exponentSum = divideSingle(r.exponentSum, r.stepLimit); }
 
 // The colour of a sum that is not positive, after its division.
 inline void applyColourRule(RendererState& r) {
-    r.scaledSum = toLong(-Extended(r.exponentSum) * 1000.0);
+    // Exact in binary64: 24 bits times 10.
+    r.scaledSum = toLong(-double(r.exponentSum) * 1000.0);
     r.colour = narrowToInteger(addLong(remainderOf(r.scaledSum, 255), 1));
 }
 
@@ -37,19 +38,14 @@ TermLog lnOf(Env& env, float term) {
         return termLog(term);
 }
 
-// Item 14. An environment with `extendedLogsOnly` takes every sum through
-// the extended logarithm, to show that the shortcut changes nothing.
+// Item 14.
 template <class Env>
 void addTermToSum(RendererState& r, Env& env) {
-    if constexpr (requires { Env::extendedLogsOnly; })
-        r.exponentSum = extendedLogSum(r.term, r.exponentSum);
-    else
-        addToSum(r, lnOf(env, r.term));
+    addToSum(r, lnOf(env, r.term));
 }
 
 template <class Env>
 void iteratePoint(RendererState& r, Env& env, int16_t column, int16_t row) {
-    using X = Extended;
     env.poll();
     r.orbit = r.orbitStart;
 
@@ -62,9 +58,9 @@ warmupStep:
     env.poll();
     r.phase = remainderOf(r.step, int16_t{2});
     env.poll();
-    r.orbit = storeSingle(X(r.rate.at(r.phase)) * X(r.orbit) * (X(1.0f) - X(r.orbit)));
+    r.orbit = orbitStep(r.rate.at(r.phase), r.orbit);
     env.poll();
-    if (std::fabs(X(r.orbit)) > X(r.escapeLimit)) {
+    if (std::fabs(r.orbit) > r.escapeLimit) {
         r.colour = 1;
         r.orbit = r.orbitStart;
         goto plot;
@@ -85,15 +81,15 @@ sumStart:
 sumStep:
     env.poll();
     r.phase = remainderOf(r.step, int16_t{2});
-    r.orbit = storeSingle(X(r.rate.at(r.phase)) * X(r.orbit) * (X(1.0f) - X(r.orbit)));
+    r.orbit = orbitStep(r.rate.at(r.phase), r.orbit);
     env.poll();
-    if (std::fabs(X(r.orbit)) > X(r.escapeLimit)) {
+    if (std::fabs(r.orbit) > r.escapeLimit) {
         r.colour = 1;
         r.orbit = r.orbitStart;
         goto plot;
     }
     env.poll();
-    r.term = storeSingle(std::fabs((X(1.0f) - X(2.0f) * X(r.orbit)) * X(r.rate.at(r.phase))));
+    r.term = termOf(r.orbit, r.rate.at(r.phase));
     env.poll();
     if (r.term == 0.0f) r.term = termFloor;
     env.poll();

@@ -273,7 +273,7 @@ private:
 }  // namespace
 
 bool workersSuit(const RendererState& r, unsigned threads) {
-    Extended s = std::rintl(Extended(r.firstStep));
+    double s = std::nearbyint(double(r.firstStep));
     return threads > 1 && s >= 0 && s <= 32767;
 }
 

@@ -7,11 +7,10 @@
 // The bounds and steps of the plane from the five parameters.
 template <class Env>
 void derivePlane(RendererState& r, Env& env) {
-    using X = Extended;
     env.poll();
-    r.xMin = storeSingle(-X(r.x1));
+    r.xMin = -r.x1;
     r.xMax = r.x2;
-    r.yMin = storeSingle(-X(r.y1));
+    r.yMin = -r.y1;
     r.yMax = r.y2;
 
     env.poll();
@@ -24,8 +23,8 @@ void derivePlane(RendererState& r, Env& env) {
     r.orbitStart = 0.5f;
 
     env.poll();
-    r.xStep = storeSingle((X(r.xMax) - X(r.xMin)) / X(r.screenWidth));
-    r.yStep = storeSingle((X(r.yMax) - X(r.yMin)) / X(r.screenHeight));
+    r.xStep = planeStep(r.xMax, r.xMin, r.screenWidth);
+    r.yStep = planeStep(r.yMax, r.yMin, r.screenHeight);
 }
 
 // The row's value and the column's value, each from its own index (never by
@@ -33,13 +32,13 @@ void derivePlane(RendererState& r, Env& env) {
 template <class Env>
 void setRowRate(RendererState& r, Env& env) {
     env.poll();
-    r.rate.at(0) = storeSingle(Extended(r.row) * Extended(r.yStep) + Extended(r.yMin));
+    r.rate.at(0) = rateAt(r.row, r.yStep, r.yMin);
 }
 
 template <class Env>
 void setColumnRate(RendererState& r, Env& env) {
     env.poll();
-    r.rate.at(1) = storeSingle(Extended(r.column) * Extended(r.xStep) + Extended(r.xMin));
+    r.rate.at(1) = rateAt(r.column, r.xStep, r.xMin);
 }
 
 // Rows 0 to 480, and in each columns 0 to 640, bounds included.

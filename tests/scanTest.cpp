@@ -8,10 +8,9 @@ namespace {
 // The point (column, row) computed alone, with nothing carried in: right
 // for points whose orbit never escapes in the warm-up.
 int16_t lonePointColour(const RendererState& scanned, int column, int row) {
-    using X = Extended;
     RendererState r = planeState(scanned.firstStep);
-    float rowRate = static_cast<float>(X(row) * X(scanned.yStep) + X(scanned.yMin));
-    float columnRate = static_cast<float>(X(column) * X(scanned.xStep) + X(scanned.xMin));
+    float rowRate = rateAt(static_cast<int16_t>(row), scanned.yStep, scanned.yMin);
+    float columnRate = rateAt(static_cast<int16_t>(column), scanned.xStep, scanned.xMin);
     return runPoint(r, rowRate, columnRate).colour;
 }
 
@@ -27,12 +26,12 @@ TEST(Scan, CoversRowsAndColumnsToTheirBoundsAndDerivesThePlane) {
     EXPECT_EQ(r.column, 641);
     EXPECT_EQ(r.xMin, 1.0f);
     EXPECT_EQ(r.yMin, 1.5f);
-    EXPECT_EQ(r.xStep, static_cast<float>((3.0L - 1.0L) / 640));
-    EXPECT_EQ(r.yStep, static_cast<float>((3.5L - 1.5L) / 480));
+    EXPECT_EQ(r.xStep, 2.0f / 640);
+    EXPECT_EQ(r.yStep, 2.0f / 480);
     EXPECT_EQ(r.escapeLimit, 10000000272564224.0f);
     // Row 480 and column 640 were the last point computed: its rates stay.
-    EXPECT_EQ(r.rate.values[0], static_cast<float>(480 * Extended(r.yStep) + Extended(r.yMin)));
-    EXPECT_EQ(r.rate.values[1], static_cast<float>(640 * Extended(r.xStep) + Extended(r.xMin)));
+    EXPECT_EQ(r.rate.values[0], rateAt(480, r.yStep, r.yMin));
+    EXPECT_EQ(r.rate.values[1], rateAt(640, r.xStep, r.xMin));
     // Rates 1 to 3.5 never escape: every pixel is its own point's colour.
     std::vector<uint8_t> frame = platform.shownFrame;
     for (auto [column, row] : {std::pair{0, 0}, {639, 0}, {320, 240}, {0, 479}, {639, 479}, {17, 333}})

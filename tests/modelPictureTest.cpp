@@ -1,0 +1,74 @@
+// Whole pictures: the sequential scan on the binary64 model against the
+// independent x87 reference, every point (the hidden row and column too),
+// the carried state and the failure with its position.
+#include <gtest/gtest.h>
+
+#include <bit>
+#include <vector>
+
+#include "renderer/scan.h"
+#include "tests/reference/x87Reference.h"
+
+namespace {
+
+struct Picture {
+    const char* name;
+    float firstStep, x1, x2, y1, y2;
+};
+
+struct LastColours {
+    std::vector<int16_t> colours = std::vector<int16_t>(x87::scanColumns * x87::scanRows, -1);
+    void poll() {}
+    void plot(int16_t column, int16_t row, int16_t colour) { colours[row * x87::scanColumns + column] = colour; }
+};
+
+class ModelPicture : public testing::TestWithParam<Picture> {};
+
+TEST_P(ModelPicture, EqualsTheX87Reference) {
+    const Picture& p = GetParam();
+    x87::Scan reference = x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+
+    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+    LastColours env;
+    uint16_t error = 0;
+    try {
+        scanPlane(r, env);
+    } catch (const RunTimeError& e) {
+        error = e.code;
+    }
+    EXPECT_EQ(error, reference.error);
+    EXPECT_EQ(r.row, reference.row);
+    EXPECT_EQ(r.column, reference.column);
+    EXPECT_EQ(std::bit_cast<uint32_t>(r.xStep), std::bit_cast<uint32_t>(reference.xStep));
+    EXPECT_EQ(std::bit_cast<uint32_t>(r.yStep), std::bit_cast<uint32_t>(reference.yStep));
+    EXPECT_EQ(std::bit_cast<uint32_t>(r.exponentSum), std::bit_cast<uint32_t>(reference.exponentSum));
+    EXPECT_EQ(r.sumLimit, reference.sumLimit);
+    size_t differing = 0, first = env.colours.size();
+    for (size_t i = 0; i < env.colours.size(); ++i)
+        if (env.colours[i] != reference.colours[i]) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at row " << first / x87::scanColumns << ", column " << first % x87::scanColumns;
+}
+
+// The parallel tests' planes, and planes that only escape, never escape,
+// overflow and fail at their first point.
+INSTANTIATE_TEST_SUITE_P(
+    Pictures, ModelPicture,
+    testing::Values(Picture{"usualFewSteps", 250, 2, 4, 2, 4}, Picture{"step255CarriedSums", 255, 2, 4, 2, 4},
+                    Picture{"mostlyWarmupEscapes", 240, 10, 10, 10, 10},
+                    Picture{"zeroWidthSumsAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f},
+                    Picture{"overflowMidScan", 256, 0, 0, 0, 2E14f},
+                    Picture{"subscriptAfterEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f},
+                    Picture{"noStepAtAll", 257.5f, 2, 4, 2, 4},
+                    Picture{"onlyWarmupEscapes", 1, -4.5f, 40, -4.5f, 40},
+                    Picture{"lateFirstFreshSum", 250, -100, -100, -100, -100},
+                    Picture{"full12424", 1, 2, 4, 2, 4}, Picture{"noEscapes", 0, -3.5f, 4, -3.5f, 4},
+                    Picture{"allZero", 0, 0, 0, 0, 0}, Picture{"escapeHeavy", 1, -3, 12, -3, 12},
+                    Picture{"extremeRates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1},
+                    Picture{"firstStepOverflows", 32767.5f, 2, 4, 2, 4},
+                    Picture{"tinyRates", 200, -1e-38f, 1e-38f, -1e-38f, 1e-38f}),
+    [](const testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
+
+}  // namespace

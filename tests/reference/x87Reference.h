@@ -1,0 +1,38 @@
+#pragma once
+// An independent, straightforward reference for the numeric model on the
+// x87: every operation in 80-bit extended with 64-bit significands, glibc's
+// logl for the logarithm, the store to single by the FPU. Written from the
+// rules of the scan and the point, sharing no code with the renderer, so
+// that the two can be held against each other. x86-64 only; the yardstick
+// of the benchmarks too.
+#include <cstdint>
+#include <vector>
+
+namespace x87 {
+
+struct Stored {
+    float value;
+    bool overflows;
+};
+
+// The model's steps, one at a time.
+Stored orbit(float rate, float x);
+Stored term(float x, float rate);
+Stored logSum(float term, float sum);
+Stored rate(int16_t index, float step, float base);
+Stored planeStep(float high, float low, int16_t divisor);
+
+constexpr int scanColumns = 641, scanRows = 481;
+
+struct Scan {
+    std::vector<int16_t> colours;  // the last colour of every point, -1 for none
+    float xStep, yStep, exponentSum;
+    int16_t sumLimit, row, column;
+    uint16_t error;  // 0: the scan ran to its end
+    uint64_t mapSteps, logs;
+};
+
+// The whole scan for five parameters, from a zero start.
+Scan scan(float firstStep, float x1, float x2, float y1, float y2);
+
+}  // namespace x87
