@@ -9,7 +9,10 @@
 // 2^-100 |l|. The margin 2^-49 |l| + 2^-50 |s| covers k up to 7. Where the
 // two nearly cancel, the margin is wide against s and the exact path
 // decides; so it does near a rounding boundary.
+#include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "renderer/numericModel.h"
 
@@ -20,8 +23,28 @@ struct TermLog {
 
 inline TermLog termLog(float term) { return {std::log(static_cast<double>(term)), term}; }
 
+// The margin in units of s's last place, from the exponents alone: with
+// d = exponent(l) - exponent(s), under 2^(d+4) + 8. Where s lies in the
+// single's normal range (below its top binade) and its low 29 bits are
+// farther than that from the midpoint pattern, s rounds as T does.
+inline bool quickLogSumRoundingHolds(double l, double s) {
+    auto sBits = std::bit_cast<uint64_t>(s);
+    auto sExponent = static_cast<int>((sBits >> 52) & 0x7FF);
+    auto lExponent = static_cast<int>((std::bit_cast<uint64_t>(l) >> 52) & 0x7FF);  // 0 for l = 0
+    int d = std::max(lExponent - sExponent, -4);
+    if (static_cast<unsigned>(sExponent - (1023 - 126)) >= 253 || d > 20) return false;
+    uint64_t allowance = (uint64_t{1} << (d + 4)) + 8;
+    uint64_t low = sBits & 0x1FFFFFFF;
+    uint64_t distance = low > 0x10000000 ? low - 0x10000000 : 0x10000000 - low;
+    return distance > allowance;
+}
+
 inline float logSum(TermLog t, float sum, Here where = Here::current()) {
     double s = t.ln + static_cast<double>(sum);
+    if (quickLogSumRoundingHolds(t.ln, s)) [[likely]]
+        return static_cast<float>(s);
     double margin = 0x1p-49 * std::fabs(t.ln) + 0x1p-50 * std::fabs(s);
-    return decideSingle(s, margin, [&] { return exactModel::logSum(t.term, sum); }, where);
+    // A logarithm is never exact but at 1, where the margin holds already.
+    return decideSingle(
+        s, margin, [&] { return exactModel::logSum(t.term, sum); }, [] { return false; }, where);
 }

@@ -21,29 +21,36 @@
 
 using Here = CodePlace;
 
+// Store a value that binary64 holds exactly (a binary64 constant, a single
+// scaled by a power of two): the one rounding is the extended store's.
+inline float storeExactly(double exact, Here where = Here::current()) {
+    float stored = static_cast<float>(exact);
+    if (std::isinf(stored)) [[unlikely]]
+        raiseError(errorNumber::overflow, where);
+    return stored;
+}
+
 inline float settle(exactModel::Stored stored, Here where) {
     if (stored.overflows) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return stored.value;
 }
 
-// The single of t, within m of the extended value, or the exact path's.
-template <class Exact>
-float decideSingle(double t, double m, Exact exact, Here where) {
-    SingleDecision d = roundToSingle(t, m);
-    if (d.how == Rounding::same) [[likely]]
-        return d.value;
-    if (d.how == Rounding::overflows) raiseError(errorNumber::overflow, where);
-    return settle(exact(), where);
+// Whether a binary64 sum or product was exact (error-free transformations):
+// then the extended one is exact too, T = t, and t's own rounding to single
+// is T's, ties included. Ties are common where rates and orbits have few
+// bits, so this spares the exact path most of its calls.
+inline bool sumIsExact(double a, double b, double sum) {
+    double aPart = sum - b;
+    double bPart = sum - aPart;
+    return (a - aPart) + (b - bPart) == 0;
 }
+inline bool productIsExact(double a, double b, double product) { return std::fma(a, b, -product) == 0; }
 
-// Store a value that binary64 holds exactly (a binary64 constant, a single
-// scaled by a power of two): the one rounding is the extended store's.
-inline float storeSingle(double exact, Here where = Here::current()) {
-    float stored = static_cast<float>(exact);
-    if (std::isinf(stored)) [[unlikely]]
-        raiseError(errorNumber::overflow, where);
-    return stored;
+// 1 - y is 1 in both formats for |y| <= 2^-65 (a tie at 2^-65 goes to the
+// even 1): tiny orbits lose nothing more in binary64 than in extended.
+inline bool oneMinusIsExactOrOne(double y, double difference) {
+    return std::fabs(y) <= 0x1p-65 || sumIsExact(1.0, -y, difference);
 }
 
 // A difference (1 - x or 1 - 2x) and a product, each rounded once in each
@@ -52,24 +59,65 @@ inline float storeSingle(double exact, Here where = Here::current()) {
 // rate) carries the same IEEE sign in both formats.
 constexpr double twoRoundings = 0x1p-51;
 
+template <class Exact, class Exactness>
+[[gnu::noinline]] float decideSingleSlowly(double t, double m, Exact exact, Exactness wasExact, Here where) {
+    SingleDecision d = roundToSingleAnywhere(t, m);
+    if (d.how == Rounding::same) return d.value;
+    if (d.how == Rounding::overflows) raiseError(errorNumber::overflow, where);
+    if (wasExact()) return storeExactly(t, where);
+    return settle(exact(), where);
+}
+
+// The single of t, within m of the extended value, or the exact path's.
+// The quick test stays inline; the rest is out of the way.
+template <class Exact, class Exactness>
+[[gnu::always_inline]] inline float decideSingle(double t, double m, Exact exact, Exactness wasExact, Here where) {
+    // An exact zero (m = 0) is common too: zero rates, orbits that reach 0.
+    if (quickRoundingHolds(t, m) || (t == 0 && m == 0)) [[likely]]
+        return static_cast<float>(t);
+    return decideSingleSlowly(t, m, exact, wasExact, where);
+}
+
+// The same for the steps of two roundings, whose bound is 2^-51 |t|.
+template <class Exact, class Exactness>
+[[gnu::always_inline]] inline float decideSingleOfTwoRoundings(double t, Exact exact, Exactness wasExact, Here where) {
+    if (quickRoundingHoldsWithin2ToMinus51(t) || t == 0) [[likely]]
+        return static_cast<float>(t);
+    return decideSingleSlowly(t, twoRoundings * std::fabs(t), exact, wasExact, where);
+}
+
+
+
 // (rate * x) * (1 - x); the first product is exact in both formats (48 bits).
 inline float orbitStep(float rate, float x, Here where = Here::current()) {
-    double t = (double(rate) * double(x)) * (1.0 - double(x));
-    return decideSingle(t, twoRoundings * std::fabs(t), [&] { return exactModel::orbit(rate, x); }, where);
+    double product = double(rate) * double(x);
+    double difference = 1.0 - double(x);
+    double t = product * difference;
+    return decideSingleOfTwoRoundings(
+        t, [&] { return exactModel::orbit(rate, x); },
+        [&] { return oneMinusIsExactOrOne(x, difference) && productIsExact(product, difference, t); }, where);
 }
 
 // |(1 - 2 * x) * rate|; 2 * x is exact in both formats.
 inline float termOf(float x, float rate, Here where = Here::current()) {
-    double t = std::fabs((1.0 - 2.0 * double(x)) * double(rate));
-    return decideSingle(t, twoRoundings * t, [&] { return exactModel::term(x, rate); }, where);
+    double difference = 1.0 - 2.0 * double(x);
+    double product = difference * double(rate);
+    double t = std::fabs(product);
+    return decideSingleOfTwoRoundings(
+        t, [&] { return exactModel::term(x, rate); },
+        [&] { return oneMinusIsExactOrOne(2.0 * double(x), difference) && productIsExact(difference, rate, product); },
+        where);
 }
 
 // index * step + base: the product is exact (at most 40 bits), the sum
 // rounds once in each format, and a nonzero sum of such values is at least
 // 2^-149.
 inline float rateAt(int16_t index, float step, float base, Here where = Here::current()) {
-    double t = double(index) * double(step) + double(base);
-    return decideSingle(t, twoRoundings * std::fabs(t), [&] { return exactModel::rate(index, step, base); }, where);
+    double product = double(index) * double(step);
+    double t = product + double(base);
+    return decideSingleOfTwoRoundings(
+        t, [&] { return exactModel::rate(index, step, base); },
+        [&] { return sumIsExact(product, base, t); }, where);
 }
 
 // (high - low) / divisor: twice a run, so always exact.
@@ -87,7 +135,9 @@ inline float divideSingle(float value, int16_t divisor, Here where = Here::curre
     if (divisor == 0) [[unlikely]]
         raiseError(errorNumber::divisionByZero, where);
     double t = double(value) / double(divisor);
-    return decideSingle(t, twoRoundings * std::fabs(t), [&] { return exactModel::quotient(value, divisor); }, where);
+    return decideSingleOfTwoRoundings(
+        t, [&] { return exactModel::quotient(value, divisor); },
+        [&] { return productIsExact(t, divisor, value); }, where);
 }
 
 // Conversions of a value that binary64 holds exactly: to the nearest

@@ -17,7 +17,7 @@ void derivePlane(RendererState& r, Env& env) {
     r.screenWidth = 640;
     r.screenHeight = 480;
     r.stepLimit = 256;
-    r.escapeLimit = storeSingle(1E16);
+    r.escapeLimit = storeExactly(1E16);
 
     env.poll();
     r.orbitStart = 0.5f;
