@@ -3,8 +3,9 @@
 // bits, the sum rounded to 64 bits, then to single), reached through
 // binary64 wherever that provably rounds to the same single.
 //
-// The bound: with l the libm log within k ulps of ln(term) (k * 2^-52 |l|;
-// glibc's and musl's log are within 1) and s = fl(l + sum),
+// The bound: with l a binary64 log within k ulps of ln(term) (k * 2^-52 |l|;
+// singleLog::ln is within 1.1, and within 2 of glibc's log, itself within
+// 1, for every single: k <= 3 at worst) and s = fl(l + sum),
 // |s - T| <= (k * 2^-52 + 2^-64)|l| + (2^-53 + 2^-64)|s| plus terms below
 // 2^-100 |l|. The margin 2^-49 |l| + 2^-50 |s| covers k up to 7. Where the
 // two nearly cancel, the margin is wide against s and the exact path
@@ -15,13 +16,14 @@
 #include <cstdint>
 
 #include "renderer/numericModel.h"
+#include "renderer/singleLog.h"
 
 struct TermLog {
     double ln;  // binary64 ln(term); NaN marks a step without a term (an escape)
     float term;
 };
 
-inline TermLog termLog(float term) { return {std::log(static_cast<double>(term)), term}; }
+inline TermLog termLog(float term) { return {singleLog::ln(term), term}; }
 
 // The margin in units of s's last place, from the exponents alone: with
 // d = exponent(l) - exponent(s), under 2^(d+4) + 8. Where s lies in the

@@ -127,11 +127,13 @@ inline float planeStep(float high, float low, int16_t divisor, Here where = Here
     return settle(exactModel::planeStep(high, low, divisor), where);
 }
 
-// value / divisor. By a power of two the binary64 quotient is exact, and its
-// store the extended one; any other divisor rounds once in each format.
+// value / divisor. By a power of two the quotient is the exact one rounded
+// once, as the extended store gives it; a single multiply gives just that
+// (1 / divisor is exact), without a trip through binary64. Any other divisor
+// rounds once in each format.
 inline float divideSingle(float value, int16_t divisor, Here where = Here::current()) {
     if (divisor > 0 && (divisor & (divisor - 1)) == 0) [[likely]]
-        return static_cast<float>(double(value) / double(divisor));
+        return value * (1.0f / static_cast<float>(divisor));
     if (divisor == 0) [[unlikely]]
         raiseError(errorNumber::divisionByZero, where);
     double t = double(value) / double(divisor);

@@ -1,0 +1,27 @@
+// The yardstick as a process of its own, for whole-process timings paired
+// with `kalmeron-render --threads 1`: the x87 reference scan of five
+// parameters on one thread. `x87Yardstick FIRSTSTEP X1 X2 Y1 Y2`.
+#include <cstdio>
+#include <cstdlib>
+#if KALMERON_X87_REFERENCE
+#include "tests/reference/x87Reference.h"
+#endif
+
+int main(int argc, char** argv) {
+#if KALMERON_X87_REFERENCE
+    if (argc != 6) {
+        std::fprintf(stderr, "usage: x87Yardstick FIRSTSTEP X1 X2 Y1 Y2\n");
+        return 2;
+    }
+    float p[5];
+    for (int i = 0; i < 5; ++i) p[i] = std::strtof(argv[i + 1], nullptr);
+    x87::Scan s = x87::scan(p[0], p[1], p[2], p[3], p[4]);
+    std::printf("%llu map steps, error %u\n", static_cast<unsigned long long>(s.mapSteps), unsigned(s.error));
+    return 0;
+#else
+    (void)argc;
+    (void)argv;
+    std::fprintf(stderr, "x87Yardstick: only on x86-64\n");
+    return 2;
+#endif
+}
