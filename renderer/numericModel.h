@@ -59,6 +59,8 @@ inline bool oneMinusIsExactOrOne(double y, double difference) {
 // rate) carries the same IEEE sign in both formats.
 constexpr double twoRoundings = 0x1p-51;
 
+// The rule in full, then exactness, then the exact path: rare enough to
+// stay out of line.
 template <class Exact, class Exactness>
 [[gnu::noinline]] float decideSingleSlowly(double t, double m, Exact exact, Exactness wasExact, Here where) {
     SingleDecision d = roundToSingleAnywhere(t, m);
@@ -85,8 +87,6 @@ template <class Exact, class Exactness>
         return static_cast<float>(t);
     return decideSingleSlowly(t, twoRoundings * std::fabs(t), exact, wasExact, where);
 }
-
-
 
 // (rate * x) * (1 - x); the first product is exact in both formats (48 bits).
 inline float orbitStep(float rate, float x, Here where = Here::current()) {

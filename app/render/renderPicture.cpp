@@ -9,27 +9,41 @@
 namespace {
 
 constexpr int scanColumns = 641, scanRows = 481;
-// Plots between two looks at the clock. Only plots count: the sequential
-// scan polls at every line of the renderer, where even a counter costs, and
-// every point plots at least once.
-constexpr int plotsPerClockRead = 4096;
+// Points between two looks at the clock.
+constexpr int pointsPerClockRead = 1024;
 
 struct FrameEnv {
     std::vector<uint8_t>& attributes;
     ProgressBar* progress;
-    int untilClockRead = plotsPerClockRead;
+    int untilClockRead = pointsPerClockRead;
+    // The point being plotted and its latest colour: a point plots at every
+    // step of its sum loop, and only its last colour stays, so the frame is
+    // written once a point.
+    int16_t column = -1, row = -1, colour = 0;
 
     FrameEnv(std::vector<uint8_t>& attributes, ProgressBar* progress) : attributes(attributes), progress(progress) {}
 
     void poll() {}
 
+    void plot(int16_t x, int16_t y, int16_t c) {
+        if (x != column || y != row) [[unlikely]]
+            nextPoint(x, y);
+        colour = c;
+    }
+
     // As the screen plots: the low 8 bits, anything above 15 shown as 15,
     // nothing drawn outside the 640x480 view.
-    void plot(int16_t column, int16_t row, int16_t colour) {
+    void flush() {
         if (column >= 0 && column < frameWidth && row >= 0 && row < frameHeight)
             attributes[row * frameWidth + column] = static_cast<uint8_t>(std::min(colour & 0xFF, 15));
+    }
+
+    void nextPoint(int16_t x, int16_t y) {
+        flush();
+        column = x;
+        row = y;
         if (--untilClockRead > 0) return;
-        untilClockRead = plotsPerClockRead;
+        untilClockRead = pointsPerClockRead;
         if (progress) progress->show((row * scanColumns + column) / double(scanColumns * scanRows), ProgressClock::now());
     }
 };
@@ -51,6 +65,7 @@ Picture renderPicture(const PlaneParameters& parameters, unsigned threads, Progr
     } catch (const RunTimeError& error) {
         picture.failure = error;
     }
+    env.flush();
     if (progress) progress->erase();
     return picture;
 }
