@@ -2,7 +2,8 @@
 # Installs what is missing, builds and runs every test: the unit and
 # whole-program tests and the end-to-end tests under Xvfb; then the unit
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
-# fuzzers for a bounded time; last, the threaded tests under ThreadSanitizer.
+# fuzzers for a bounded time; then the threaded tests under ThreadSanitizer;
+# last, an aarch64 cross build under qemu, whose pictures must be x86-64's.
 set -euo pipefail
 cd "$(dirname "$0")"
 tools/install-deps.sh test
@@ -22,3 +23,15 @@ cmake --build build-sanitize -j"$jobs"
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMERON_TSAN=ON -DKALMERON_E2E=OFF >/dev/null
 cmake --build build-tsan --target unitTests -j"$jobs"
 (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ParallelScan|Pause|Break|LinePoll|KeyboardWatcher')
+
+# The aarch64 build under qemu: its unit tests, then whole pictures that must
+# match the x86-64 build's pixel for pixel. No window there (SDL2 is not
+# cross-installed), and the x87 reference is x86-64's alone.
+tools/install-deps.sh aarch64
+cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DKALMERON_WINDOW=OFF -DKALMERON_E2E=OFF >/dev/null
+cmake --build build-aarch64 -j"$jobs"
+# Not Pause.*: they give the pause 50 ms to take hold, which qemu under load
+# often does not; they run natively above.
+(cd build-aarch64 && ctest --output-on-failure -j"$jobs" -E '^Pause\.')
+tests/aarch64/samePictures.sh build/kalmeron-render build-aarch64/kalmeron-render

@@ -23,7 +23,9 @@ struct Plane {
     PlaneParameters parameters;
 };
 
+#if KALMERON_X87_REFERENCE
 double perMillion(uint64_t count, uint64_t steps) { return steps ? 1e6 * double(count) / double(steps) : 0; }
+#endif
 
 }  // namespace
 

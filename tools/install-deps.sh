@@ -1,12 +1,22 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing)
-# needs and that are missing. Uses apt-get as root, sudo otherwise.
+# Installs the Debian packages that building (and, with "test", testing;
+# with "aarch64", the cross build run under qemu) needs and that are
+# missing. Uses apt-get as root, sudo otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev unifont libgtest-dev)
-if [ "${1:-}" = test ]; then
-  packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps x11-utils evilwm python3)
-fi
+packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libmpfr-dev unifont libgtest-dev)
+case "${1:-}" in
+  "") ;;
+  test)
+    packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps x11-utils evilwm python3) ;;
+  aarch64)
+    # The arm64 libraries come through multiarch, next to the host's.
+    packages+=(g++-aarch64-linux-gnu qemu-user imagemagick
+      libmpfr-dev:arm64 libgmp-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64) ;;
+  *)
+    echo "usage: $0 [test|aarch64]" >&2
+    exit 2 ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
@@ -18,5 +28,8 @@ echo "Installing: ${missing[*]}"
 as_root=()
 [ "$(id -u)" -eq 0 ] || as_root=(sudo)
 export DEBIAN_FRONTEND=noninteractive
+if [ "${1:-}" = aarch64 ] && ! dpkg --print-foreign-architectures | grep -qx arm64; then
+  "${as_root[@]}" dpkg --add-architecture arm64
+fi
 "${as_root[@]}" apt-get update -qq
 "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
