@@ -31,7 +31,5 @@ tools/install-deps.sh aarch64
 cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DKALMERON_WINDOW=OFF -DKALMERON_E2E=OFF >/dev/null
 cmake --build build-aarch64 -j"$jobs"
-# Not Pause.*: they give the pause 50 ms to take hold, which qemu under load
-# often does not; they run natively above.
-(cd build-aarch64 && ctest --output-on-failure -j"$jobs" -E '^Pause\.')
+(cd build-aarch64 && ctest --output-on-failure -j"$jobs")
 tests/aarch64/samePictures.sh build/kalmeron-render build-aarch64/kalmeron-render

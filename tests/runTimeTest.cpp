@@ -186,13 +186,16 @@ struct LiveRun {
     }
     // Nothing more will be typed: the program's next wait ends the run.
     void finish() { platform.finish(); }
-    // A quick picture, frozen once its first row is drawn.
-    void startAndPause() {
+    // A quick picture, frozen once its first row is drawn. False when the
+    // pause never took hold.
+    bool startAndPause() {
         typeEntries(platform, {"250", "2", "4", "2", "4"});
         start();
         waitForRow(1);
         platform.deliver(ctrlNumLock());
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        // Until the program's next line takes the pause, a key would be
+        // typed, not resume it.
+        return platform.waitForRunState({false, true});
     }
 };
 
@@ -213,7 +216,7 @@ TEST(Break, DuringTheScanStopsItWithinALine) {
 
 TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     LiveRun live;
-    live.startAndPause();
+    ASSERT_TRUE(live.startAndPause());
     // Held: two looks at the frame a while apart see the same picture.
     std::vector<uint8_t> first = live.platform.frame();
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
@@ -232,12 +235,12 @@ TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     EXPECT_EQ(run.state.row, 481);
     // What the window's title is told: held, going again, then done.
     using State = std::pair<bool, bool>;
-    EXPECT_EQ(live.platform.runStates, (std::vector<State>{{false, true}, {false, false}, {true, false}}));
+    EXPECT_EQ(live.platform.runStates(), (std::vector<State>{{false, true}, {false, false}, {true, false}}));
 }
 
 TEST(Pause, BreakWhilePausedResumes) {
     LiveRun live;
-    live.startAndPause();
+    ASSERT_TRUE(live.startAndPause());
     live.platform.deliver(ctrlBreak());
     live.waitForRow(479);
     live.finish();

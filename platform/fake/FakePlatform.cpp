@@ -1,5 +1,8 @@
 #include "platform/fake/FakePlatform.h"
 
+#include <algorithm>
+#include <chrono>
+
 FakePlatform::FakePlatform() {
     queue_.setFeeder([this] { return feedNextStep(); });
 }
@@ -17,6 +20,26 @@ std::vector<PcKey> keysOf(std::string_view text) {
     std::vector<PcKey> keys;
     for (char c : text) keys.push_back(PcKey::character(static_cast<uint8_t>(c)));
     return keys;
+}
+
+void FakePlatform::showRunState(bool pictureDone, bool paused) {
+    {
+        std::lock_guard lock(runStateMutex_);
+        runStates_.push_back({pictureDone, paused});
+    }
+    runStateShown_.notify_all();
+}
+
+std::vector<FakePlatform::RunState> FakePlatform::runStates() const {
+    std::lock_guard lock(runStateMutex_);
+    return runStates_;
+}
+
+bool FakePlatform::waitForRunState(RunState state) const {
+    std::unique_lock lock(runStateMutex_);
+    return runStateShown_.wait_for(lock, std::chrono::seconds(10), [&] {
+        return std::find(runStates_.begin(), runStates_.end(), state) != runStates_.end();
+    });
 }
 
 void FakePlatform::finish() {

@@ -2,6 +2,7 @@
 // A scripted stand-in for the PC: keys and lines in; frame, console bytes
 // and bells out. The program runs on the test's own thread.
 #include <atomic>
+#include <condition_variable>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -52,8 +53,12 @@ public:
     KeyQueue& keyQueue() override { return queue_; }
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
-    void showRunState(bool pictureDone, bool paused) override { runStates.push_back({pictureDone, paused}); }
-    std::vector<std::pair<bool, bool>> runStates;  // every state shown, in order
+    // Called on the program's thread; the test reads on its own.
+    void showRunState(bool pictureDone, bool paused) override;
+    using RunState = std::pair<bool, bool>;  // picture done, paused
+    std::vector<RunState> runStates() const;  // every state shown, in order
+    // Waits (up to a few seconds) until `state` has been shown.
+    bool waitForRunState(RunState state) const;
 
     // Shows a stroke to the watcher and queues what passes. Safe to call from
     // another thread while the program runs (the real platform thread does).
@@ -67,6 +72,9 @@ private:
     std::mutex watcherMutex_;
     KeyWatcher watcher_;
     std::atomic<const FrameBuffer*> frame_{nullptr};
+    mutable std::mutex runStateMutex_;
+    mutable std::condition_variable runStateShown_;
+    std::vector<RunState> runStates_;
     std::deque<std::vector<KeyStroke>> script_;
     std::vector<KeyStroke> typeAhead_;
     size_t nextLine_ = 0;
