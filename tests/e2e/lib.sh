@@ -84,7 +84,9 @@ startXvfb() {
 # screen). Call after startXvfb.
 startWindowManager() {
     command -v evilwm >/dev/null 2>&1 || e2eFail "'evilwm' is not installed (full screen needs a window manager)"
-    evilwm >"$e2eWork/wm.log" 2>&1 &
+    # "fixed" is built into every X server: evilwm's own default font needs
+    # font packages a fresh machine does not have.
+    evilwm -fn fixed >"$e2eWork/wm.log" 2>&1 &
     e2eWmPid=$!
     local waited
     for waited in $(seq 1 50); do
