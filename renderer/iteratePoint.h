@@ -38,7 +38,7 @@ TermLog lnOf(Env& env, float term) {
         return termLog(term);
 }
 
-// Item 14.
+// The sum step; the logarithm comes through the environment when it watches.
 template <class Env>
 void addTermToSum(RendererState& r, Env& env) {
     addToSum(r, lnOf(env, r.term));
