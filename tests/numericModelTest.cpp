@@ -177,6 +177,84 @@ TEST(NumericModel, TermMatchesTheExactPath) {
     RecordProperty("fallbacks", static_cast<int>(exactModel::callsOnThisThread().term - before.term));
 }
 
+// Random operands come within the margin of a midpoint once in 2^25 or so:
+// search for such results, cheaply in binary64, and hold each against the
+// exact path. These are the cases that a margin too small would get wrong.
+// The rule itself: whenever it keeps t, every value within the margin
+// rounds to the same single. Values around midpoints of normal and
+// subnormal singles, the zero band and the overflow threshold, with
+// margins of a few units; the margin's ends are exact in binary64 here.
+TEST(NumericModel, TheDecisionRuleIsSound) {
+    auto ulpOf = [](double t) { return std::nextafter(std::fabs(t), INFINITY) - std::fabs(t); };
+    std::vector<double> midpoints;
+    for (float f : {1.0f, 1.5f, 3.0f, 0x1.fffffep0f, 1e-30f, 1.17549435e-38f, 0x1p-149f, 0x1p-140f, 3.4028233e38f,
+                    0x1.fffffcp127f, 0.0f}) {
+        midpoints.push_back((double(f) + double(std::nextafter(f, INFINITY))) / 2);
+        midpoints.push_back(-midpoints.back());
+    }
+    midpoints.push_back(overflowThreshold);
+    int kept = 0;
+    for (double midpoint : midpoints)
+        for (int offset = -40; offset <= 40; ++offset) {
+            double ulp = ulpOf(midpoint);
+            double t = midpoint + offset * ulp;
+            for (int units : {0, 1, 2, 3, 4, 5, 8}) {
+                double m = units * ulpOf(t);
+                SingleDecision d = roundToSingle(t, m);
+                SCOPED_TRACE(testing::Message() << std::hexfloat << "t " << t << " m " << m);
+                if (d.how == Rounding::same) {
+                    ++kept;
+                    EXPECT_EQ(static_cast<float>(t - m), d.value);
+                    EXPECT_EQ(static_cast<float>(t + m), d.value);
+                }
+                if (d.how == Rounding::overflows) {
+                    EXPECT_GE(std::fabs(t) - m, overflowThreshold);
+                }
+            }
+            // The quick test for 2^-51 |t| answers for 4 units either way.
+            if (quickRoundingHoldsWithin2ToMinus51(t)) {
+                double m = 4 * ulpOf(t);
+                EXPECT_EQ(static_cast<float>(t - m), static_cast<float>(t));
+                EXPECT_EQ(static_cast<float>(t + m), static_cast<float>(t));
+            }
+        }
+    EXPECT_GT(kept, 1000);  // and it does keep most of them
+}
+
+TEST(NumericModel, NearTiesFoundBySearch) {
+    Operands o(6);
+    auto nearAMidpoint = [](double t) {
+        auto bits = std::bit_cast<uint64_t>(t);
+        uint64_t biasedExponent = (bits >> 52) & 0x7FF;
+        int64_t fromMidpoint = static_cast<int64_t>(bits & 0x1FFFFFFF) - 0x10000000;
+        return biasedExponent > 1023 - 126 && biasedExponent < 1023 + 127 && std::abs(fromMidpoint) <= 16;
+    };
+    int orbits = 0, terms = 0;
+    for (int i = 0; i < (1 << 26); ++i) {
+        float rate = o.uniform(-4, 4), x = o.uniform(-0.5f, 1.5f);
+        if (nearAMidpoint((double(rate) * double(x)) * (1.0 - double(x)))) {
+            ++orbits;
+            Result model = fromModel([&] { return orbitStep(rate, x); });
+            ASSERT_EQ(model, fromStored(exactModel::orbit(rate, x))) << describe(rate, x);
+#if KALMERON_X87_REFERENCE
+            ASSERT_EQ(model, fromStored(x87::orbit(rate, x))) << describe(rate, x);
+#endif
+        }
+        if (nearAMidpoint(std::fabs((1.0 - 2.0 * double(x)) * double(rate)))) {
+            ++terms;
+            Result model = fromModel([&] { return termOf(x, rate); });
+            ASSERT_EQ(model, fromStored(exactModel::term(x, rate))) << describe(x, rate);
+#if KALMERON_X87_REFERENCE
+            ASSERT_EQ(model, fromStored(x87::term(x, rate))) << describe(x, rate);
+#endif
+        }
+    }
+    EXPECT_GT(orbits, 0);
+    EXPECT_GT(terms, 0);
+    RecordProperty("orbits", orbits);
+    RecordProperty("terms", terms);
+}
+
 TEST(NumericModel, LogSumMatchesTheExactPath) {
     Operands o(3);
     exactModel::Calls before = exactModel::callsOnThisThread();
