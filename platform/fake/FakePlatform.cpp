@@ -92,7 +92,10 @@ void FakePlatform::setKeyWatcher(KeyWatcher watcher) {
 
 bool FakePlatform::openGraphics(const FrameBuffer& frame, const Rgb (&shownPalette)[16]) {
     if (!graphicsAvailable) return false;
-    frame_ = &frame;
+    {
+        std::lock_guard lock(frameMutex_);
+        frame_ = &frame;
+    }
     std::copy(std::begin(shownPalette), std::end(shownPalette), palette);
     graphicsOpen = true;
     return true;
@@ -101,12 +104,16 @@ bool FakePlatform::openGraphics(const FrameBuffer& frame, const Rgb (&shownPalet
 void FakePlatform::closeGraphics() {
     shownFrame = frame();
     graphicsOpen = false;
+    // Once this returns no test thread still reads the frame, which the
+    // program then frees.
+    std::lock_guard lock(frameMutex_);
     frame_ = nullptr;
 }
 
 std::vector<uint8_t> FakePlatform::frame() const {
     std::vector<uint8_t> pixels;
-    const FrameBuffer* shown = frame_.load();
+    std::lock_guard lock(frameMutex_);
+    const FrameBuffer* shown = frame_;
     if (!shown) return pixels;
     pixels.reserve(frameWidth * frameHeight);
     for (int y = 0; y < frameHeight; ++y)

@@ -71,7 +71,8 @@ private:
     KeyQueue queue_;
     std::mutex watcherMutex_;
     KeyWatcher watcher_;
-    std::atomic<const FrameBuffer*> frame_{nullptr};
+    mutable std::mutex frameMutex_;  // the frame is read from test threads
+    const FrameBuffer* frame_ = nullptr;
     mutable std::mutex runStateMutex_;
     mutable std::condition_variable runStateShown_;
     std::vector<RunState> runStates_;
