@@ -186,12 +186,14 @@ struct LiveRun {
     }
     // Nothing more will be typed: the program's next wait ends the run.
     void finish() { platform.finish(); }
-    // A quick picture, frozen once its first row is drawn. False when the
+    static constexpr int textRowPixels = 16;
+    // A quick picture, frozen once its scan is under way. False when the
     // pause never took hold.
     bool startAndPause() {
         typeEntries(platform, {"250", "2", "4", "2", "4"});
         start();
-        waitForRow(1);
+        // Below the prompts' text row: the scan has begun.
+        waitForRow(textRowPixels + 1);
         platform.deliver(ctrlNumLock());
         // Until the program's next line takes the pause, a key would be
         // typed, not resume it.
