@@ -47,6 +47,6 @@ inline float logSum(TermLog t, float sum, Here where = Here::current()) {
         return static_cast<float>(s);
     double margin = 0x1p-49 * std::fabs(t.ln) + 0x1p-50 * std::fabs(s);
     // A logarithm is never exact but at 1, where the margin holds already.
-    return decideSingle(
+    return decideSingleSlowly(
         s, margin, [&] { return exactModel::logSum(t.term, sum); }, [] { return false; }, where);
 }

@@ -70,19 +70,12 @@ template <class Exact, class Exactness>
     return settle(exact(), where);
 }
 
-// The single of t, within m of the extended value, or the exact path's.
-// The quick test stays inline; the rest is out of the way.
-template <class Exact, class Exactness>
-[[gnu::always_inline]] inline float decideSingle(double t, double m, Exact exact, Exactness wasExact, Here where) {
-    // An exact zero (m = 0) is common too: zero rates, orbits that reach 0.
-    if (quickRoundingHolds(t, m) || (t == 0 && m == 0)) [[likely]]
-        return static_cast<float>(t);
-    return decideSingleSlowly(t, m, exact, wasExact, where);
-}
-
-// The same for the steps of two roundings, whose bound is 2^-51 |t|.
+// The single of t, within 2^-51 |t| of the extended value (the steps of two
+// roundings), or the exact path's. The quick test stays inline; the rest is
+// out of the way.
 template <class Exact, class Exactness>
 [[gnu::always_inline]] inline float decideSingleOfTwoRoundings(double t, Exact exact, Exactness wasExact, Here where) {
+    // An exact zero (m = 0) is common too: zero rates, orbits that reach 0.
     if (quickRoundingHoldsWithin2ToMinus51(t) || t == 0) [[likely]]
         return static_cast<float>(t);
     return decideSingleSlowly(t, twoRoundings * std::fabs(t), exact, wasExact, where);

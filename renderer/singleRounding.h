@@ -44,31 +44,15 @@ inline SingleDecision roundToSingleAnywhere(double t, double m) {
 }
 
 // The rule the quick way, where nearly every result falls: t in the
-// single's normal range below its top binade. There the midpoint nearest t
-// is t's leading 24 bits followed by a one bit; the midpoint below those 24
-// bits is at least 2^-26 |t| away, and so is the one above the next single.
-// So T rounds as t does when t is farther than m from that midpoint and m
-// is below 2^-26 |t|. False means: ask roundToSingleAnywhere.
-inline bool quickRoundingHolds(double t, double m) {
-    auto bits = std::bit_cast<uint64_t>(t);
-    uint64_t biasedExponent = (bits >> 52) & 0x7FF;
-    constexpr uint64_t lowest = 1023 - 126, binades = 253;  // 2^-126 up to 2^127
-    double midpoint = std::bit_cast<double>((bits & ~uint64_t{0x1FFFFFFF}) | 0x10000000);
-    return biasedExponent - lowest < binades && std::fabs(t - midpoint) > m && m < 0x1p-26 * std::fabs(t);
-}
-
-// The quick rule for a bound relative to t, m = 2^-51 |t|: under 4 units in
-// t's last place, so t's low 29 bits tell all, without a floating-point
-// operation: they must be more than 4 units from the midpoint pattern 2^28.
+// single's normal range below its top binade, with a bound relative to t,
+// m = 2^-51 |t|, which is under 4 units in t's last place. There the
+// midpoint nearest t is t's leading 24 bits followed by a one bit (the
+// others are 2^27 units away or more), so t's low 29 bits tell all: they
+// must be more than 4 units from the midpoint pattern 2^28.
 inline bool quickRoundingHoldsWithin2ToMinus51(double t) {
     auto bits = std::bit_cast<uint64_t>(t);
     uint64_t biasedExponent = (bits >> 52) & 0x7FF;
     constexpr uint64_t lowest = 1023 - 126, binades = 253;
     constexpr uint64_t nearMidpoint = 0x10000000 - 4;
     return biasedExponent - lowest < binades && (bits & 0x1FFFFFFF) - nearMidpoint > 8;
-}
-
-inline SingleDecision roundToSingle(double t, double m) {
-    if (quickRoundingHolds(t, m)) return {static_cast<float>(t), Rounding::same};
-    return roundToSingleAnywhere(t, m);
 }

@@ -200,8 +200,8 @@ TEST(NumericModel, TheDecisionRuleIsSound) {
             double t = midpoint + offset * ulp;
             for (int units : {0, 1, 2, 3, 4, 5, 8}) {
                 double m = units * ulpOf(t);
-                SingleDecision d = roundToSingle(t, m);
                 SCOPED_TRACE(testing::Message() << std::hexfloat << "t " << t << " m " << m);
+                SingleDecision d = roundToSingleAnywhere(t, m);
                 if (d.how == Rounding::same) {
                     ++kept;
                     EXPECT_EQ(static_cast<float>(t - m), d.value);
