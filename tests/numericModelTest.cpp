@@ -83,13 +83,8 @@ private:
     std::mt19937_64 random_;
 };
 
-struct StepCheck {
-    int fallbacks = 0;
-    std::vector<std::string> x87Differences;
-};
-
 // Checks one operand set: model against MPFR always, against the x87 where
-// there is one. `fast` tells whether the binary64 value was kept.
+// there is one.
 void compare(const char* step, Result model, Result exact, [[maybe_unused]] Result x87, const std::string& operands) {
     ASSERT_EQ(model, exact) << step << " " << operands;
 #if KALMERON_X87_REFERENCE
