@@ -1,7 +1,9 @@
+#include "app/programArguments.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "renderer/kalmeron.h"
 
-int main() {
+int main(int argc, char** argv) {
+    if (argc > 1) return answerArguments(argc, argv, stdout, stderr);
     SdlPlatform platform;
     return platform.run([&] { return runKalmeron(platform); });
 }

@@ -42,7 +42,7 @@ struct ToolRun {
 
 ToolRun runTool(const std::vector<std::string>& args) {
     CapturedStream out, err;
-    int status = runRender(args, {out.file, err.file, false});
+    int status = runRender(args, {out.file, err.file, false, false});
     return {status, out.text(), err.text()};
 }
 
@@ -147,15 +147,20 @@ TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
     struct Case {
         V args;
         unsigned threads;
-        std::string output;
+        std::string output;  // empty: the next free numbered name
         V numbers;
     } cases[] = {
-        {{"1", "2", "4", "2", "4"}, 0, "kalmeron.png", {"1", "2", "4", "2", "4"}},
+        {{"1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}},
         {{"--threads", "3", "-o", "a.png", "1", "2", "4", "2", "4"}, 3, "a.png", {"1", "2", "4", "2", "4"}},
         {{"1", "2", "--threads=1", "4", "2", "-o", "-", "4"}, 1, "-", {"1", "2", "4", "2", "4"}},
-        {{"-1", "-2", "-", "-e5", ""}, 0, "kalmeron.png", {"-1", "-2", "-", "-e5", ""}},
+        {{"-t2", "-ob.png", "1", "2", "4", "2", "4"}, 2, "b.png", {"1", "2", "4", "2", "4"}},
+        {{"-t", "5", "--output=c.png", "1", "2", "4", "2", "4"}, 5, "c.png", {"1", "2", "4", "2", "4"}},
+        {{"--out", "d.png", "--thread=7", "1", "2", "4", "2", "4"}, 7, "d.png", {"1", "2", "4", "2", "4"}},
+        {{"-1", "-2", "-", "-e5", ""}, 0, "", {"-1", "-2", "-", "-e5", ""}},
+        {{"-4.5", "-.5", "-&H4", "- 1", "-D"}, 0, "", {"-4.5", "-.5", "-&H4", "- 1", "-D"}},
         {{"-o", "-1", "-2", "-3", "-4", "-5", "-6"}, 0, "-1", {"-2", "-3", "-4", "-5", "-6"}},
-        {{"--", "-o", "--threads", "--help", "--", "x"}, 0, "kalmeron.png", {"-o", "--threads", "--help", "--", "x"}},
+        {{"1", "-2", "-t", "1", "-3", "-4", "-5"}, 1, "", {"1", "-2", "-3", "-4", "-5"}},
+        {{"--", "-o", "--threads", "--help", "--", "x"}, 0, "", {"-o", "--threads", "--help", "--", "x"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -176,14 +181,17 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"1", "2", "4", "2"}, "got 4"},
         {{"1", "2", "4", "2", "4", "5"}, "got 6"},
         {{"--", "1", "2", "4", "2", "-o", "x"}, "got 6"},
-        {{"--thread", "2", "1", "2", "4", "2", "4"}, "unknown option '--thread'"},
+        {{"--thread-count", "2", "1", "2", "4", "2", "4"}, "unknown option '--thread-count'"},
         {{"--5", "1", "2", "4", "2", "4"}, "unknown option '--5'"},
+        {{"-x", "1", "2", "4", "2", "4"}, "unknown option '-x'"},
+        {{"-1", "-vo", "a.png", "2", "4", "2", "4"}, "unknown option '-v'"},
+        {{"--help=yes", "1", "2", "4", "2", "4"}, "option '--help' takes no argument"},
         {{"--threads", "0", "1", "2", "4", "2", "4"}, "not '0'"},
-        {{"--threads", "1025", "1", "2", "4", "2", "4"}, "not '1025'"},
+        {{"-t1025", "1", "2", "4", "2", "4"}, "not '1025'"},
         {{"--threads=-2", "1", "2", "4", "2", "4"}, "not '-2'"},
         {{"--threads", "2x", "1", "2", "4", "2", "4"}, "not '2x'"},
-        {{"1", "2", "4", "2", "4", "--threads"}, "--threads needs a count"},
-        {{"1", "2", "4", "2", "4", "-o"}, "-o needs a file name"},
+        {{"1", "2", "4", "2", "4", "--threads"}, "option '--threads' needs an argument"},
+        {{"1", "2", "4", "2", "4", "-o"}, "option '-o' needs an argument"},
         {{"-o", "", "1", "2", "4", "2", "4"}, "-o needs a file name"},
     };
     for (const Case& c : cases) {
@@ -193,6 +201,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         EXPECT_NE(line.problem.find(c.problem), std::string::npos) << line.problem;
     }
     EXPECT_EQ(parseCommandLine({"1", "--help", "--bad"}).kind, CommandLine::help);
+    EXPECT_EQ(parseCommandLine({"-1", "-V"}).kind, CommandLine::version);
 }
 
 TEST(RenderParameters, TakeWhatThePromptsTake) {
@@ -205,7 +214,7 @@ TEST(RenderParameters, TakeWhatThePromptsTake) {
         SCOPED_TRACE(c.line);
         // The number under test in every place, so each entry is read from its own argument.
         ParameterCheck check = checkParameters({c.line, "0", c.line, "0", c.line});
-        ASSERT_TRUE(check.accepted) << check.messages;
+        ASSERT_TRUE(check.accepted) << testing::PrintToString(check.refusals);
         EXPECT_EQ(check.parameters.firstStep, c.value);
         EXPECT_EQ(check.parameters.x1, 0);
         EXPECT_EQ(check.parameters.x2, c.value);
@@ -214,28 +223,31 @@ TEST(RenderParameters, TakeWhatThePromptsTake) {
     }
 }
 
-TEST(RenderParameters, RefusalsGiveThePromptsMessagesForEachRefusedNumber) {
+TEST(RenderParameters, RefusalsNameEachRefusedParameterWithThePromptsMessage) {
+    using V = std::vector<std::string>;
     struct Case {
-        std::vector<std::string> numbers;
-        std::string messages;
+        V numbers;
+        V refusals;
     } cases[] = {
-        {{"abc", "2", "4", "2", "4"}, "? default=1? abc\nRedo from start\n"},
-        {{"1", "1,2", "4", "2", "4"}, "-x1 ? default=2? 1,2\nRedo from start\n"},
-        {{"1", "2", "1e39", "2", "4"}, "x2 ?-default=4? 1e39\nOverflow\nRedo from start\n"},
+        {{"abc", "2", "4", "2", "4"}, {"firstStep: 'abc' is not a number"}},
+        {{"1", "1,2", "4", "2", "4"}, {"x1: '1,2' is not a number"}},
+        {{"1", "2", "1e39", "2", "4"}, {"x2: '1e39' is out of range (Overflow)"}},
         {{"1", "2", "4", "5.5%", "40000%"},
-         "-y1 ?default=2? 5.5%\nType mismatch\nRedo from start\ny2 ?default=4? 40000%\nType mismatch\nRedo from start\n"},
-        {{"1", "2", "4", "2", "5!x"}, "y2 ?default=4? 5!x\nRedo from start\n"},
-        {{"1", "2", "4", "2", "1E39%"}, "y2 ?default=4? 1E39%\nType mismatch\nRedo from start\n"},
+         {"y1: '5.5%' does not fit its type (Type mismatch)", "y2: '40000%' does not fit its type (Type mismatch)"}},
+        {{"1", "2", "4", "2", "5!x"}, {"y2: '5!x' is not a number"}},
+        // Long arguments are cut, and control characters would act on the terminal.
+        {{"1", "2", "4", "2", std::string(45, 'x')}, {"y2: '" + std::string(40, 'x') + "...' is not a number"}},
+        {{"1", "2", "4", "2", "\x1b[2J"}, {"y2: '?[2J' is not a number"}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.messages);
+        SCOPED_TRACE(testing::PrintToString(c.numbers));
         ParameterCheck check = checkParameters(c.numbers);
         EXPECT_FALSE(check.accepted);
-        EXPECT_EQ(check.messages, c.messages);
+        EXPECT_EQ(check.refusals, c.refusals);
     }
 }
 
-TEST(RenderTool, HelpAndRefusalsWriteNoPicture) {
+TEST(RenderTool, HelpVersionAndRefusalsWriteNoPicture) {
     ScratchDirectory scratch;
     std::string path = (scratch.path / "picture.png").string();
 
@@ -243,15 +255,20 @@ TEST(RenderTool, HelpAndRefusalsWriteNoPicture) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.out, usageText);
     EXPECT_EQ(help.err, "");
+    ToolRun version = runTool({"-V"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "kalmeron-render " KALMERON_VERSION "\n");
 
+    const std::string tryHelp = "Try 'kalmeron-render --help' for more information.\n";
     struct Case {
         std::vector<std::string> args;
         std::string err;
     } cases[] = {
-        {{"-o", path, "1", "2", "1e39", "2", "4"}, "x2 ?-default=4? 1e39\nOverflow\nRedo from start\n"},
+        {{"-o", path, "1", "2", "1e39", "2", "abc"},
+         "kalmeron-render: x2: '1e39' is out of range (Overflow)\nkalmeron-render: y2: 'abc' is not a number\n"},
         {{"-o", path, "1", "2", "4", "2"},
-         "kalmeron-render: five numbers are needed, FIRSTSTEP X1 X2 Y1 Y2; got 4\n" + std::string(usageText)},
-        {{"-o", "-", "--x", "1", "2", "4", "2", "4"}, "kalmeron-render: unknown option '--x'\n" + std::string(usageText)},
+         "kalmeron-render: five numbers are needed, FIRSTSTEP X1 X2 Y1 Y2; got 4\n" + tryHelp},
+        {{"-o", "-", "--x", "1", "2", "4", "2", "4"}, "kalmeron-render: unknown option '--x'\n" + tryHelp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -265,6 +282,17 @@ TEST(RenderTool, HelpAndRefusalsWriteNoPicture) {
     ToolRun unwritable = runTool({"-o", (scratch.path / "no such folder" / "x.png").string(), "250", "2", "4", "2", "4"});
     EXPECT_EQ(unwritable.status, 3);
     EXPECT_NE(unwritable.err.find("No such file or directory"), std::string::npos) << unwritable.err;
+    EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
+}
+
+TEST(RenderTool, StandardOutputOnATerminalIsRefusedBeforeTheScan) {
+    CapturedStream out, err;
+    int status = runRender({"-o", "-", "1", "2", "4", "2", "4"}, {out.file, err.file, false, true});
+    EXPECT_EQ(status, 2);
+    EXPECT_EQ(out.text(), "");
+    EXPECT_EQ(err.text(),
+              "kalmeron-render: standard output is a terminal: redirect it, or give -o FILE\n"
+              "Try 'kalmeron-render --help' for more information.\n");
 }
 
 TEST(RenderTool, PictureIsTheInteractiveProgramsFrame) {
@@ -275,7 +303,9 @@ TEST(RenderTool, PictureIsTheInteractiveProgramsFrame) {
 
     ScratchDirectory scratch;
     std::string named = (scratch.path / "named.png").string();
-    // Written in the current folder unless -o says otherwise.
+    // Without -o, the next free numbered name in the current folder, as
+    // Print Screen takes it: someone's file there is left alone.
+    std::ofstream(scratch.path / "kalmeron-0001.png") << "someone's file";
     std::filesystem::path before = std::filesystem::current_path();
     std::filesystem::current_path(scratch.path);
     ToolRun toDefault = runTool({"--threads", "1", "250", "2", "4", "2", "4"});
@@ -283,7 +313,9 @@ TEST(RenderTool, PictureIsTheInteractiveProgramsFrame) {
 
     std::vector<std::pair<std::string, std::string>> pictures;  // how, the PNG's bytes
     EXPECT_EQ(toDefault.status, 0) << toDefault.err;
-    pictures.emplace_back("sequential, default name", fileBytes(scratch.path / "kalmeron.png"));
+    EXPECT_EQ(toDefault.out, "kalmeron-0002.png\n");
+    EXPECT_EQ(fileBytes(scratch.path / "kalmeron-0001.png"), "someone's file");
+    pictures.emplace_back("sequential, default name", fileBytes(scratch.path / "kalmeron-0002.png"));
     ToolRun toFile = runTool({"-o", named, "&HFA", "2", "4", "2", "4"});
     EXPECT_EQ(toFile.status, 0) << toFile.err;
     pictures.emplace_back("all cores, -o FILE", fileBytes(named));
@@ -336,6 +368,40 @@ TEST(RenderTool, RunTimeErrorReportsAndStillWritesThePictureDrawnUpToIt) {
         EXPECT_TRUE(std::all_of(expected.frame.begin(), firstBlank, [](uint8_t a) { return a != 0; }));
         EXPECT_TRUE(std::all_of(firstBlank, expected.frame.end(), [](uint8_t a) { return a == 0; }));
     }
+}
+
+TEST(RenderTool, WritesThroughSymbolicLinksAndLeavesNoTemporaryFile) {
+    namespace fs = std::filesystem;
+    ScratchDirectory scratch;
+    fs::create_directory(scratch.path / "pictures");
+    std::ofstream(scratch.path / "pictures" / "real.png") << "old";
+    fs::permissions(scratch.path / "pictures" / "real.png", fs::perms(0640));
+    // A relative link resolves from the link's own folder, and a chain of them to the end.
+    fs::create_symlink("real.png", scratch.path / "pictures" / "inner.png");
+    fs::create_symlink("pictures/inner.png", scratch.path / "link.png");
+    fs::create_symlink("pictures/new.png", scratch.path / "dangling.png");
+
+    for (const char* name : {"link.png", "dangling.png"}) {
+        ToolRun run = runTool({"-o", (scratch.path / name).string(), "250", "2", "4", "2", "4"});
+        EXPECT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, "");
+    }
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "link.png"));
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "pictures" / "inner.png"));
+    EXPECT_TRUE(fs::is_symlink(scratch.path / "dangling.png"));
+    for (const char* name : {"real.png", "new.png"}) {
+        SCOPED_TRACE(name);
+        fs::path written = scratch.path / "pictures" / name;
+        EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(written)));
+        EXPECT_TRUE(decodePng(fileBytes(written)).valid);
+    }
+    // The replaced file keeps its mode.
+    EXPECT_EQ(fs::status(scratch.path / "pictures" / "real.png").permissions(), fs::perms(0640));
+    std::set<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(scratch.path))
+        names.insert(entry.path().lexically_relative(scratch.path).string());
+    EXPECT_EQ(names, (std::set<std::string>{"dangling.png", "link.png", "pictures", "pictures/inner.png",
+                                            "pictures/new.png", "pictures/real.png"}));
 }
 
 TEST(IndexedPng, RefusesAttributesOutsideThePaletteAndReportsWriteFailures) {

@@ -1,17 +1,26 @@
 #include "app/render/commandLine.h"
 
+#include <getopt.h>
+
+#include <cctype>
+#include <string_view>
+
 const char usageText[] =
-    "usage: kalmeron-render [--threads N] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
+    "usage: kalmeron-render [-t N] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
     "Renders the 640x480 picture for the five numbers, read as the prompts read\n"
     "them, and writes it as an indexed PNG in the 16 colours of the screen.\n"
-    "  --threads N  scan on N threads, 1 to 1024 (default: one per core;\n"
-    "               1 is the plain sequential scan)\n"
-    "  -o FILE      write the picture to FILE (default kalmeron.png; - is\n"
-    "               standard output)\n"
-    "  --help       print this and exit\n"
-    "  --           every argument after it is a number\n"
-    "Arguments that start with a minus, such as -1, are numbers unless they\n"
-    "are one of the options above.\n"
+    "  -t, --threads=N  scan on N threads, 1 to 1024 (default: one per core;\n"
+    "                   1 is the plain sequential scan)\n"
+    "  -o, --output=FILE  write the picture to FILE, replacing it only once the\n"
+    "                   picture is complete (- is standard output, which must\n"
+    "                   not be a terminal); without -o, the next free name\n"
+    "                   kalmeron-0001.png, kalmeron-0002.png, ... in the current\n"
+    "                   directory, printed on standard output\n"
+    "  -h, --help       print this and exit\n"
+    "  -V, --version    print the version and exit\n"
+    "  --               every argument after it is a number\n"
+    "Arguments that start with a minus and then no option letter, such as -1,\n"
+    "-.5 or -e5, are numbers.\n"
     "Exit status: 0 done; 1 the scan ended in a run-time error (the picture\n"
     "drawn up to it is written); 2 a bad command line or a number the prompts\n"
     "would refuse (nothing is written); 3 the picture could not be written.\n";
@@ -38,40 +47,87 @@ CommandLine usageError(std::string problem) {
     return line;
 }
 
+// Options are a minus and a letter, or two minus signs. Every number the
+// prompts take has a digit, a point, an ampersand or a blank after its
+// minus, or an exponent letter: -e5 is a number (minus zero).
+bool looksLikeOption(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    if (arg[1] == '-') return true;
+    return std::isalpha(static_cast<unsigned char>(arg[1])) && std::string_view("dDeE").find(arg[1]) == std::string_view::npos;
+}
+
+constexpr option longOptions[] = {
+    {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, 'V'},
+    {"output", required_argument, nullptr, 'o'},
+    {"threads", required_argument, nullptr, 't'},
+    {nullptr, 0, nullptr, 0},
+};
+
 }  // namespace
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
+    std::vector<std::string> texts;
+    texts.reserve(args.size() + 1);
+    texts.push_back("kalmeron-render");
+    texts.insert(texts.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& text : texts) argv.push_back(text.data());
+    argv.push_back(nullptr);
+    int argc = static_cast<int>(texts.size());
+
     CommandLine line;
     bool optionsEnded = false;
-    for (size_t i = 0; i < args.size(); ++i) {
-        const std::string& arg = args[i];
-        if (optionsEnded) {
-            line.numbers.push_back(arg);
-        } else if (arg == "--") {
-            optionsEnded = true;
-        } else if (arg == "--help") {
+    // "+": getopt stops at an operand instead of looking past it, and the
+    // operands are taken here before getopt sees them: it would read -4.5 as
+    // the options 4, . and 5. ":": a missing argument is told apart.
+    optind = 0;  // starts getopt afresh, whatever an earlier parse left
+    opterr = 0;
+    char* programOnly[] = {argv[0], nullptr};
+    getopt_long(1, programOnly, "+", longOptions, nullptr);
+    optind = 1;
+    bool inCluster = false;  // -ab: getopt has letters of this argument left
+    while (optind < argc) {
+        const std::string& arg = texts[optind];
+        if (!inCluster) {
+            if (optionsEnded || !looksLikeOption(arg)) {
+                line.numbers.push_back(arg);
+                ++optind;
+                continue;
+            }
+            if (arg == "--") {
+                optionsEnded = true;
+                ++optind;
+                continue;
+            }
+        }
+        int before = optind;
+        int c = getopt_long(argc, argv.data(), "+:hVo:t:", longOptions, nullptr);
+        inCluster = optind == before;
+        const std::string& taken = texts[optind - 1];
+        bool longForm = taken.starts_with("--");
+        std::string name = longForm ? taken.substr(0, taken.find('=')) : std::string("-") + char(optopt);
+        switch (c) {
+        case 'h':
             line.kind = CommandLine::help;
             return line;
-        } else if (arg == "--threads" || arg.starts_with("--threads=")) {
-            std::string value;
-            if (arg == "--threads") {
-                if (i + 1 == args.size()) return usageError("--threads needs a count");
-                value = args[++i];
-            } else {
-                value = arg.substr(arg.find('=') + 1);
-            }
-            if (!parseThreads(value, line.threads))
+        case 'V':
+            line.kind = CommandLine::version;
+            return line;
+        case 'o':
+            if (*optarg == '\0') return usageError("-o needs a file name");
+            line.outputPath = optarg;
+            break;
+        case 't':
+            if (!parseThreads(optarg, line.threads))
                 return usageError("--threads wants a whole number from 1 to " + std::to_string(maxThreads) + ", not '" +
-                                  value + "'");
-        } else if (arg == "-o") {
-            if (i + 1 == args.size()) return usageError("-o needs a file name");
-            line.outputPath = args[++i];
-            if (line.outputPath.empty()) return usageError("-o needs a file name");
-        } else if (arg.starts_with("--")) {
-            // No number the prompts take starts with two minus signs.
-            return usageError("unknown option '" + arg + "'");
-        } else {
-            line.numbers.push_back(arg);
+                                  optarg + "'");
+            break;
+        case ':':
+            return usageError("option '" + name + "' needs an argument");
+        default:
+            if (longForm && optopt) return usageError("option '" + name + "' takes no argument");
+            return usageError("unknown option '" + name + "'");
         }
     }
     if (line.numbers.size() != 5)

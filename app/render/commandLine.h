@@ -1,14 +1,15 @@
 #pragma once
 // The command line of kalmeron-render: the options and the five numbers, as
-// text still. A leading minus makes no option: -1 is a number.
+// text still. An argument that starts with a minus and then no option
+// letter is a number: -1, -.5, -&H4 and -e5.
 #include <string>
 #include <vector>
 
 struct CommandLine {
-    enum Kind { render, help, usageError } kind = render;
-    std::string problem;  // for usageError: what was wrong
+    enum Kind { render, help, version, usageError } kind = render;
+    std::string problem;  // for usageError: what was wrong, one line
     unsigned threads = 0;  // 0: one per core
-    std::string outputPath = "kalmeron.png";  // "-": standard output
+    std::string outputPath;  // empty: the next free kalmeron-NNNN.png; "-": standard output
     std::vector<std::string> numbers;  // exactly five for render
 };
 

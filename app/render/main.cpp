@@ -1,3 +1,4 @@
+#include <csignal>
 #include <unistd.h>
 
 #include "app/render/renderTool.h"
@@ -5,6 +6,10 @@
 
 int main(int argc, char** argv) {
     setUpFloatingPoint();
+    // A closed pipe and a file size limit become errors the tool reports
+    // (and cleans up after), not deaths halfway through a write.
+    std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return runRender(args, {stdout, stderr, isatty(STDERR_FILENO) == 1});
+    return runRender(args, {stdout, stderr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1});
 }

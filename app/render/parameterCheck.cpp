@@ -4,14 +4,27 @@
 
 namespace {
 
-// The prompts of the five entries, in order.
-constexpr const char* prompts[5] = {"? default=1", "-x1 ? default=2", "x2 ?-default=4", "-y1 ?default=2",
-                                    "y2 ?default=4"};
+// The parameters, in the order of the prompts.
+constexpr const char* names[5] = {"firstStep", "x1", "x2", "y1", "y2"};
 
-const char* failureMessage(CheckedEntry::Verdict verdict) {
-    if (verdict == CheckedEntry::overflow) return "Overflow\n";
-    if (verdict == CheckedEntry::typeMismatch) return "Type mismatch\n";
-    return "";
+constexpr size_t longestQuote = 40;
+
+const char* refusal(CheckedEntry::Verdict verdict) {
+    if (verdict == CheckedEntry::overflow) return "is out of range (Overflow)";
+    if (verdict == CheckedEntry::typeMismatch) return "does not fit its type (Type mismatch)";
+    return "is not a number";
+}
+
+// The argument as a message shows it: control characters would act on the
+// terminal, and a long argument would bury the message.
+std::string quoted(const std::string& argument) {
+    std::string shown;
+    for (char c : argument.substr(0, longestQuote)) {
+        auto byte = static_cast<unsigned char>(c);
+        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
+    }
+    if (argument.size() > longestQuote) shown += "...";
+    return "'" + shown + "'";
 }
 
 }  // namespace
@@ -27,9 +40,7 @@ ParameterCheck checkParameters(const std::vector<std::string>& numbers) {
             continue;
         }
         check.accepted = false;
-        check.messages += std::string(prompts[i]) + "? " + numbers[i] + "\n";
-        check.messages += failureMessage(entry.verdict);
-        check.messages += "Redo from start\n";
+        check.refusals.push_back(std::string(names[i]) + ": " + quoted(numbers[i]) + " " + refusal(entry.verdict));
     }
     if (!check.accepted) check.parameters = {};
     return check;

@@ -11,9 +11,10 @@ struct PlaneParameters {
 struct ParameterCheck {
     bool accepted;
     PlaneParameters parameters;  // when accepted
-    // When refused: for each refused number, the prompt with the line as it
-    // would stand on the screen, then the prompt's messages, one a line.
-    std::string messages;
+    // When refused: one line for each refused number, naming the parameter
+    // and quoting the argument (cut short when long), with the prompt's
+    // message where it has one: "y2: 'abc' is not a number".
+    std::vector<std::string> refusals;
 };
 
 ParameterCheck checkParameters(const std::vector<std::string>& numbers);

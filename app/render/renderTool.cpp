@@ -1,12 +1,11 @@
 #include "app/render/renderTool.h"
 
-#include <sys/stat.h>
-
 #include <cerrno>
 #include <cstring>
 
 #include "app/render/commandLine.h"
 #include "app/render/parameterCheck.h"
+#include "app/render/pictureFile.h"
 #include "app/render/renderPicture.h"
 #include "console/palette.h"
 #include "console/runProgram.h"
@@ -25,31 +24,28 @@ std::string reportLine(const RunTimeError& error) {
     return report;
 }
 
+void usageError(const RenderStreams& streams, const std::string& problem) {
+    std::fprintf(streams.err, "%s: %s\nTry '%s --help' for more information.\n", toolName, problem.c_str(), toolName);
+}
+
+// A reader that closed the pipe early wanted no more: that is no failure
+// worth a message, only a status.
 bool writePicture(const Picture& picture, const std::string& path, const RenderStreams& streams) {
     std::string error;
     if (path == "-") {
         if (writeIndexedPng(streams.out, picture.attributes.data(), modeTwelvePalette(), error)) return true;
-        std::fprintf(streams.err, "%s: cannot write the picture to standard output: %s\n", toolName, error.c_str());
+        if (error != std::strerror(EPIPE))
+            std::fprintf(streams.err, "%s: cannot write the picture to standard output: %s\n", toolName, error.c_str());
         return false;
     }
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file) {
-        std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, path.c_str(), std::strerror(errno));
+    PictureFileResult result = writePictureFile(path, picture.attributes);
+    if (!result.written) {
+        std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, result.name.c_str(), result.error.c_str());
         return false;
     }
-    struct stat status;
-    bool regularFile = fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode);
-    bool written = writeIndexedPng(file, picture.attributes.data(), modeTwelvePalette(), error);
-    if (std::fclose(file) != 0 && written) {
-        written = false;
-        error = std::strerror(errno);
-    }
-    if (!written) {
-        // A broken file must not pass for a picture; a device or a pipe stays.
-        if (regularFile) std::remove(path.c_str());
-        std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, path.c_str(), error.c_str());
-    }
-    return written;
+    // A name the tool chose is news to the caller.
+    if (path.empty()) std::fprintf(streams.out, "%s\n", result.name.c_str());
+    return true;
 }
 
 }  // namespace
@@ -60,13 +56,21 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
         std::fputs(usageText, streams.out);
         return renderStatus::done;
     }
+    if (line.kind == CommandLine::version) {
+        std::fprintf(streams.out, "%s %s\n", toolName, KALMERON_VERSION);
+        return renderStatus::done;
+    }
     if (line.kind == CommandLine::usageError) {
-        std::fprintf(streams.err, "%s: %s\n%s", toolName, line.problem.c_str(), usageText);
+        usageError(streams, line.problem);
+        return renderStatus::refused;
+    }
+    if (line.outputPath == "-" && streams.outIsTerminal) {
+        usageError(streams, "standard output is a terminal: redirect it, or give -o FILE");
         return renderStatus::refused;
     }
     ParameterCheck check = checkParameters(line.numbers);
     if (!check.accepted) {
-        std::fputs(check.messages.c_str(), streams.err);
+        for (const std::string& refusal : check.refusals) std::fprintf(streams.err, "%s: %s\n", toolName, refusal.c_str());
         return renderStatus::refused;
     }
 

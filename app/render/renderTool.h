@@ -10,13 +10,14 @@ struct RenderStreams {
     std::FILE* out;          // standard output: the picture for "-o -", the usage for --help
     std::FILE* err;          // messages, the run-time error report, the progress bar
     bool errIsTerminal;      // the progress bar is drawn only on a terminal
+    bool outIsTerminal;      // "-o -" refuses to pour a picture onto a terminal
 };
 
 namespace renderStatus {
 constexpr int done = 0;
 constexpr int runTimeError = 1;
 constexpr int refused = 2;  // a bad command line or a number the prompts refuse
-constexpr int notWritten = 3;
+constexpr int notWritten = 3;  // also: the reader of standard output went away
 }  // namespace renderStatus
 
 // `args` without the program name.

@@ -14,6 +14,7 @@
 
 #include "platform/sdl/pictureScale.h"
 #include "platform/sdl/screenFile.h"
+#include "platform/sdl/windowIcon.h"
 #include "platform/terminal/signalWatch.h"
 
 namespace {
@@ -393,6 +394,7 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
     // Hidden until its size is known: that needs the renderer's pixel density.
     window_ = SDL_CreateWindow("KALMERON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameWidth, frameHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+    if (window_) showWindowIcon(window_);
     if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
     if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
     if (renderer_)
