@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <future>
@@ -38,6 +40,11 @@ PixelSize usableArea(int display) {
 // would be seen by nobody, so they count as no graphics screen.
 bool isHeadlessDriver(const char* driver) {
     return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+std::string displayVariable(const char* name) {
+    const char* value = std::getenv(name);
+    return value ? "'" + std::string(value) + "'" : "unset";
 }
 
 int quietStandardError() {
@@ -88,10 +95,15 @@ int SdlPlatform::run(std::function<int()> program) {
     // yet, so their noise can go nowhere instead of onto the terminal.
     int savedError = quietStandardError();
     bool started = SDL_Init(SDL_INIT_VIDEO) == 0;
+    if (!started) noWindowReason_ = SDL_GetError();
     if (started && isHeadlessDriver(SDL_GetCurrentVideoDriver())) {
+        noWindowReason_ = std::string("no display answers (DISPLAY=") + displayVariable("DISPLAY") +
+                          ", WAYLAND_DISPLAY=" + displayVariable("WAYLAND_DISPLAY") + "); SDL fell back to its " +
+                          SDL_GetCurrentVideoDriver() + " driver";
         SDL_Quit();
         started = false;
     }
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) noWindowReason_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (started) wakeEventType_ = SDL_RegisterEvents(1);
     sdlStarted_.store(started);
     bell_.emplace();
@@ -140,9 +152,13 @@ void SdlPlatform::clearTextScreen() {
 }
 
 bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) {
-    if (!sdlStarted_) return false;
     bool opened = false;
-    onMainThread([&] { opened = createWindow(frame, palette); });
+    if (sdlStarted_) onMainThread([&] {
+        opened = createWindow(frame, palette);
+        if (!opened) noWindowReason_ = SDL_GetError();
+    });
+    // The report says only that the screen did not open; this says why.
+    if (!opened) std::fprintf(stderr, "kalmeron: cannot open a window: %s\n", noWindowReason_.c_str());
     return opened;
 }
 

@@ -95,6 +95,7 @@ private:
     int wakeRead_ = -1, wakeWrite_ = -1;
     int inputInterrupt_ = -1;  // an eventfd: a stroke was swallowed while a line was awaited
     bool terminalKeysEnded_ = false;
+    std::string noWindowReason_;  // why no window opens, for standard error
 
     std::mutex mutex_;  // guards the three below
     std::deque<std::function<void()>> tasks_;

@@ -5,9 +5,14 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+LineReader::~LineReader() {
+    // Fails on a pipe or a terminal, where nothing can be given back.
+    if (start_ < end_) lseek(fd_, -static_cast<off_t>(end_ - start_), SEEK_CUR);
+}
+
 bool LineReader::readByte(char& byte, int interrupt, const std::function<void()>& onEvent) {
-    while (!ended_) {
-        // Sleep until a byte (or its end) comes, or until the interrupt.
+    while (start_ == end_ && !ended_) {
+        // Sleep until bytes (or their end) come, or until the interrupt.
         pollfd ready[2] = {{fd_, POLLIN, 0}, {interrupt, POLLIN, 0}};
         if (poll(ready, interrupt >= 0 ? 2 : 1, -1) < 0) continue;
         if (interrupt >= 0 && (ready[1].revents & POLLIN)) {
@@ -17,15 +22,30 @@ bool LineReader::readByte(char& byte, int interrupt, const std::function<void()>
             continue;
         }
         if (!ready[0].revents) continue;
-        ssize_t got = read(fd_, &byte, 1);
-        if (got == 1) return true;
-        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
-        ended_ = true;  // end of input, or an input that cannot be read
+        ssize_t got = read(fd_, buffer_.data(), buffer_.size());
+        if (got > 0) {
+            start_ = 0;
+            end_ = static_cast<size_t>(got);
+        } else if (got < 0 && (errno == EINTR || errno == EAGAIN)) {
+            continue;
+        } else {
+            ended_ = true;  // end of input, or an input that cannot be read
+        }
     }
-    return false;
+    if (start_ == end_) return false;
+    byte = buffer_[start_++];
+    return true;
 }
 
 std::optional<std::string> LineReader::next(int interrupt, const std::function<void()>& onEvent) {
+    // Lines already read ahead must not keep a pending event waiting.
+    pollfd pending{interrupt, POLLIN, 0};
+    if (interrupt >= 0 && start_ < end_ && poll(&pending, 1, 0) == 1) {
+        eventfd_t count;
+        eventfd_read(interrupt, &count);
+        if (onEvent) onEvent();
+    }
+
     std::string line;
     size_t length = 0;  // bytes of the line, kept or not
     bool lastWasCr = false;
