@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds kalmeron and starts it.
+# Installs what is missing, builds kalmeron (without the tests) and starts
+# it in the directory it was called from, where Print Screen saves.
 set -euo pipefail
-cd "$(dirname "$0")"
-tools/install-deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build --target kalmeron -j"$(nproc)"
-exec build/kalmeron "$@"
+repo=$(cd "$(dirname "$0")" && pwd)
+"$repo/tools/install-deps.sh"
+cmake -S "$repo" -B "$repo/build" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=OFF >/dev/null
+cmake --build "$repo/build" --target kalmeron -j"$(nproc)"
+exec "$repo/build/kalmeron" "$@"

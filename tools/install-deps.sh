@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
-# Installs the Debian packages that building (and, with "test", testing;
-# with "aarch64", the cross build run under qemu) needs and that are
-# missing. Uses apt-get as root, sudo otherwise.
+# Installs the Debian packages that building the programs (and, with
+# "test", building and running the tests; with "aarch64", the cross build
+# run under qemu) needs and that are missing. Uses apt-get as root, sudo
+# otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libmpfr-dev unifont libgtest-dev)
+packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libmpfr-dev unifont)
 case "${1:-}" in
   "") ;;
   test)
-    packages+=(clang libclang-rt-dev xvfb xdotool imagemagick x11-apps x11-utils evilwm python3) ;;
+    packages+=(libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick x11-apps x11-utils evilwm python3
+      groff-base desktop-file-utils) ;;
   aarch64)
     # The arm64 libraries come through multiarch, next to the host's.
     packages+=(g++-aarch64-linux-gnu qemu-user imagemagick

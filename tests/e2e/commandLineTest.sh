@@ -1,0 +1,50 @@
+# kalmeron's own command line: --help and --version answer on standard
+# output, anything else is refused in one line; without a display the report
+# on standard output is the usual one and standard error says why.
+# Usage: bash commandLineTest.sh KALMERON FRAMEDUMP
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+kalmeron=$(realpath "$1")
+cd "$e2eWork"
+
+# run EXPECTED_STATUS ARGS...: without a display, so that a run that starts
+# the program instead of answering shows itself.
+run() {
+    local expected=$1 status=0
+    shift
+    env -u DISPLAY -u WAYLAND_DISPLAY "$kalmeron" "$@" </dev/null >out 2>err || status=$?
+    [[ $status -eq $expected ]] || e2eFail "kalmeron $*: status $status, not $expected; stdout: $(cat out)"
+}
+
+for help in --help -h; do
+    run 0 "$help"
+    grep -q '^usage: kalmeron$' out || e2eFail "kalmeron $help printed: $(cat out)"
+    [[ ! -s err ]] || e2eFail "kalmeron $help wrote to standard error: $(cat err)"
+done
+run 0 --version
+[[ "$(cat out)" =~ ^kalmeron\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2eFail "--version printed: $(cat out)"
+for args in "--bogus" "1" "--help extra" "-V -V"; do
+    run 2 $args
+    [[ ! -s out ]] || e2eFail "kalmeron $args wrote to standard output: $(cat out)"
+    [[ "$(wc -l <err)" -eq 1 ]] && grep -q "^kalmeron: .*Try 'kalmeron --help'" err ||
+        e2eFail "kalmeron $args: the refusal was: $(cat err)"
+done
+
+# No display: the report alone on standard output, and one line of why.
+report='^'$'\r''$|^Illegal function call in line .*'$'\r''$'
+checkNoDisplay() {
+    local why=$1
+    [[ "$(wc -l <out)" -eq 2 ]] && ! grep -Evq "$report" out || e2eFail "without a display stdout was: $(od -c out | head)"
+    [[ "$(wc -l <err)" -eq 1 ]] && grep -q "^kalmeron: cannot open a window: $why" err ||
+        e2eFail "without a display stderr was: $(cat err)"
+}
+run 0
+checkNoDisplay "neither DISPLAY nor WAYLAND_DISPLAY is set"
+silent=1
+while [[ -e /tmp/.X11-unix/X$silent || -e /tmp/.X$silent-lock ]]; do silent=$((silent + 1)); done
+status=0
+DISPLAY=:$silent "$kalmeron" </dev/null >out 2>err || status=$?
+[[ $status -eq 0 ]] || e2eFail "with a display that does not answer: status $status"
+# Which words SDL uses is its own; the display asked for is named.
+checkNoDisplay ".*:$silent"
+e2eNote "passed"
