@@ -185,6 +185,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"--5", "1", "2", "4", "2", "4"}, "unknown option '--5'"},
         {{"-x", "1", "2", "4", "2", "4"}, "unknown option '-x'"},
         {{"-1", "-vo", "a.png", "2", "4", "2", "4"}, "unknown option '-v'"},
+        {{"--threads=2", "-xo", "a.png", "1", "2", "4", "2", "4"}, "unknown option '-x'"},
         {{"--help=yes", "1", "2", "4", "2", "4"}, "option '--help' takes no argument"},
         {{"--threads", "0", "1", "2", "4", "2", "4"}, "not '0'"},
         {{"-t1025", "1", "2", "4", "2", "4"}, "not '1025'"},

@@ -104,7 +104,8 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         int before = optind;
         int c = getopt_long(argc, argv.data(), "+:hVo:t:", longOptions, nullptr);
         inCluster = optind == before;
-        const std::string& taken = texts[optind - 1];
+        // For the messages: a long option is named as written, a short one by its letter.
+        const std::string& taken = texts[before];
         bool longForm = taken.starts_with("--");
         std::string name = longForm ? taken.substr(0, taken.find('=')) : std::string("-") + char(optopt);
         switch (c) {
