@@ -280,7 +280,8 @@ TEST(RenderTool, HelpVersionAndRefusalsWriteNoPicture) {
         EXPECT_FALSE(std::filesystem::exists(path));
     }
 
-    ToolRun unwritable = runTool({"-o", (scratch.path / "no such folder" / "x.png").string(), "250", "2", "4", "2", "4"});
+    std::string nowhere = (scratch.path / "no such folder" / "x.png").string();
+    ToolRun unwritable = runTool({"-o", nowhere, "250", "2", "4", "2", "4"});
     EXPECT_EQ(unwritable.status, 3);
     EXPECT_NE(unwritable.err.find("No such file or directory"), std::string::npos) << unwritable.err;
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path));

@@ -44,7 +44,8 @@ std::vector<png_byte> shrink(const std::vector<png_byte>& picture) {
                 for (int dy = 0; dy < block; ++dy)
                     for (int dx = 0; dx < block; ++dx)
                         sum += picture[((y * block + dy) * pictureWidth + left + x * block + dx) * 3 + channel];
-                icon[(y * iconSize + x) * 3 + channel] = static_cast<png_byte>((sum + block * block / 2) / (block * block));
+                constexpr int area = block * block;
+                icon[(y * iconSize + x) * 3 + channel] = static_cast<png_byte>((sum + area / 2) / area);
             }
     return icon;
 }

@@ -53,7 +53,8 @@ CommandLine usageError(std::string problem) {
 bool looksLikeOption(const std::string& arg) {
     if (arg.size() < 2 || arg[0] != '-') return false;
     if (arg[1] == '-') return true;
-    return std::isalpha(static_cast<unsigned char>(arg[1])) && std::string_view("dDeE").find(arg[1]) == std::string_view::npos;
+    bool letter = std::isalpha(static_cast<unsigned char>(arg[1]));
+    return letter && std::string_view("dDeE").find(arg[1]) == std::string_view::npos;
 }
 
 constexpr option longOptions[] = {

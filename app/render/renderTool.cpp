@@ -70,7 +70,8 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     }
     ParameterCheck check = checkParameters(line.numbers);
     if (!check.accepted) {
-        for (const std::string& refusal : check.refusals) std::fprintf(streams.err, "%s: %s\n", toolName, refusal.c_str());
+        for (const std::string& refusal : check.refusals)
+            std::fprintf(streams.err, "%s: %s\n", toolName, refusal.c_str());
         return renderStatus::refused;
     }
 

@@ -103,7 +103,8 @@ int SdlPlatform::run(std::function<int()> program) {
         SDL_Quit();
         started = false;
     }
-    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY")) noWindowReason_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+        noWindowReason_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     if (started) wakeEventType_ = SDL_RegisterEvents(1);
     sdlStarted_.store(started);
     bell_.emplace();
