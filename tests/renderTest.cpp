@@ -176,7 +176,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
     using V = std::vector<std::string>;
     struct Case {
         V args;
-        const char* problem;
+        std::string problem;
     } cases[] = {
         {{"1", "2", "4", "2"}, "got 4"},
         {{"1", "2", "4", "2", "4", "5"}, "got 6"},
@@ -191,6 +191,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"-t1025", "1", "2", "4", "2", "4"}, "not '1025'"},
         {{"--threads=-2", "1", "2", "4", "2", "4"}, "not '-2'"},
         {{"--threads", "2x", "1", "2", "4", "2", "4"}, "not '2x'"},
+        {{"--" + std::string(50, 'z'), "1", "2", "4", "2", "4"}, "unknown option '--" + std::string(38, 'z') + "...'"},
         {{"1", "2", "4", "2", "4", "--threads"}, "option '--threads' needs an argument"},
         {{"1", "2", "4", "2", "4", "-o"}, "option '-o' needs an argument"},
         {{"-o", "", "1", "2", "4", "2", "4"}, "-o needs a file name"},

@@ -5,6 +5,8 @@
 #include <cctype>
 #include <string_view>
 
+#include "app/render/quotedArgument.h"
+
 const char usageText[] =
     "usage: kalmeron-render [-t N] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
     "Renders the 640x480 picture for the five numbers, read as the prompts read\n"
@@ -122,14 +124,14 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             break;
         case 't':
             if (!parseThreads(optarg, line.threads))
-                return usageError("--threads wants a whole number from 1 to " + std::to_string(maxThreads) + ", not '" +
-                                  optarg + "'");
+                return usageError("--threads wants a whole number from 1 to " + std::to_string(maxThreads) + ", not " +
+                                  quotedArgument(optarg));
             break;
         case ':':
-            return usageError("option '" + name + "' needs an argument");
+            return usageError("option " + quotedArgument(name) + " needs an argument");
         default:
-            if (longForm && optopt) return usageError("option '" + name + "' takes no argument");
-            return usageError("unknown option '" + name + "'");
+            if (longForm && optopt) return usageError("option " + quotedArgument(name) + " takes no argument");
+            return usageError("unknown option " + quotedArgument(name));
         }
     }
     if (line.numbers.size() != 5)

@@ -1,5 +1,6 @@
 #include "app/render/parameterCheck.h"
 
+#include "app/render/quotedArgument.h"
 #include "renderer/checkEntry.h"
 
 namespace {
@@ -7,24 +8,10 @@ namespace {
 // The parameters, in the order of the prompts.
 constexpr const char* names[5] = {"firstStep", "x1", "x2", "y1", "y2"};
 
-constexpr size_t longestQuote = 40;
-
 const char* refusal(CheckedEntry::Verdict verdict) {
     if (verdict == CheckedEntry::overflow) return "is out of range (Overflow)";
     if (verdict == CheckedEntry::typeMismatch) return "does not fit its type (Type mismatch)";
     return "is not a number";
-}
-
-// The argument as a message shows it: control characters would act on the
-// terminal, and a long argument would bury the message.
-std::string quoted(const std::string& argument) {
-    std::string shown;
-    for (char c : argument.substr(0, longestQuote)) {
-        auto byte = static_cast<unsigned char>(c);
-        shown += byte < 0x20 || byte == 0x7F ? '?' : c;
-    }
-    if (argument.size() > longestQuote) shown += "...";
-    return "'" + shown + "'";
 }
 
 }  // namespace
@@ -40,7 +27,7 @@ ParameterCheck checkParameters(const std::vector<std::string>& numbers) {
             continue;
         }
         check.accepted = false;
-        check.refusals.push_back(std::string(names[i]) + ": " + quoted(numbers[i]) + " " + refusal(entry.verdict));
+        check.refusals.push_back(std::string(names[i]) + ": " + quotedArgument(numbers[i]) + " " + refusal(entry.verdict));
     }
     if (!check.accepted) check.parameters = {};
     return check;
