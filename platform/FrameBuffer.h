@@ -9,16 +9,39 @@
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
 
+// Rows first to last; none when first > last.
+struct RowSpan {
+    int first = frameHeight, last = -1;
+    bool empty() const { return first > last; }
+};
+
 struct FrameBuffer {
     std::array<std::atomic<uint8_t>, frameWidth * frameHeight> pixels{};
+    // Every store marks its row, so that the presenter copies only those.
+    // Release: a presenter that takes the mark sees the pixel stored before it.
+    mutable std::array<std::atomic<bool>, frameHeight> rowChanged{};
     // Set by every drawing, taken by the presenter (which sees the frame as const).
     mutable std::atomic<bool> dirty{false};
 
     uint8_t at(int x, int y) const { return pixels[y * frameWidth + x].load(std::memory_order_relaxed); }
     void set(int x, int y, uint8_t attribute) {
         pixels[y * frameWidth + x].store(attribute, std::memory_order_relaxed);
+        rowChanged[y].store(true, std::memory_order_release);
     }
     void touch() { dirty.store(true, std::memory_order_release); }
+
+    // The presenter's side: clears the marks of the rows changed since the
+    // last call and returns the span they lie in. A store that races with
+    // this is marked again and shows in the next span.
+    RowSpan takeChangedRows() const {
+        RowSpan span;
+        for (int y = 0; y < frameHeight; ++y)
+            if (rowChanged[y].load(std::memory_order_relaxed) && rowChanged[y].exchange(false, std::memory_order_acquire)) {
+                if (span.first > y) span.first = y;
+                span.last = y;
+            }
+        return span;
+    }
 };
 
 struct Rgb {

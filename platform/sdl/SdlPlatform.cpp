@@ -386,7 +386,7 @@ void SdlPlatform::toggleFullScreen() {
 void SdlPlatform::saveScreen() {
     // Shown first, so that the file holds exactly what the window shows.
     if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) {
-        upload();
+        upload(frame_->takeChangedRows());
         draw();
     }
     std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
@@ -401,8 +401,7 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
     frame_ = &frame;
     shown_.assign(frameWidth * frameHeight, 0);
     if (window_) {
-        frame_->dirty.exchange(false, std::memory_order_acq_rel);
-        upload();
+        uploadWholeFrame();
         draw();
         return true;
     }
@@ -425,8 +424,7 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
     showTitle();
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
-    frame_->dirty.exchange(false, std::memory_order_acq_rel);
-    upload();
+    uploadWholeFrame();
     draw();
     return true;
 }
@@ -462,20 +460,30 @@ void SdlPlatform::presentIfDue() {
     auto now = Clock::now();
     if (now < lastPresent_ + framePeriod) return;
     bool changed = frame_->dirty.exchange(false, std::memory_order_acq_rel);
-    if (changed) upload();
+    if (changed) upload(frame_->takeChangedRows());
     if (changed || redrawNeeded_) draw();
 }
 
-void SdlPlatform::upload() {
-    // One read of the frame, which the program may be drawing into: the
+void SdlPlatform::uploadWholeFrame() {
+    // The marks go first: a row drawn from here on is marked again.
+    frame_->dirty.exchange(false, std::memory_order_acq_rel);
+    frame_->takeChangedRows();
+    upload({0, frameHeight - 1});
+}
+
+void SdlPlatform::upload(RowSpan rows) {
+    // The texture keeps the rows outside the span: only these are read and
+    // sent. One read of them, which the program may be drawing into: the
     // texture and a saved screen then agree even on a picture mid-draw.
-    for (int y = 0; y < frameHeight; ++y)
+    if (rows.empty()) return;
+    for (int y = rows.first; y <= rows.last; ++y)
         for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame_->at(x, y) & 15;
+    SDL_Rect area{0, rows.first, frameWidth, rows.last - rows.first + 1};
     void* pixels;
     int pitch;
-    if (SDL_LockTexture(texture_, nullptr, &pixels, &pitch) != 0) return;
-    for (int y = 0; y < frameHeight; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return;
+    for (int y = rows.first; y <= rows.last; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - rows.first) * pitch);
         for (int x = 0; x < frameWidth; ++x) row[x] = colours_[shown_[y * frameWidth + x]];
     }
     SDL_UnlockTexture(texture_);

@@ -75,7 +75,8 @@ private:
     void fitWindowToDesktop();
     void destroyWindow();
     void presentIfDue();
-    void upload();
+    void uploadWholeFrame();
+    void upload(RowSpan rows);
     void draw();
 
     Terminal terminal_;
