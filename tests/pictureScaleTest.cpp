@@ -77,4 +77,20 @@ TEST(PictureScale, PictureIsCentredWholeMultipleOrExactFourByThree) {
     }
 }
 
+TEST(PictureScale, PicturePixelsShowTheNearestFramePixel) {
+    struct Case {
+        int pixel, pictureSize, frameSize, shown;
+    } cases[] = {
+        {0, 640, 640, 0},    {639, 640, 640, 639},  // one to one
+        {0, 960, 480, 0},    {1, 960, 480, 0},    {2, 960, 480, 1},  {959, 960, 480, 479},  // twice
+        {5, 1920, 640, 1},   {1919, 1920, 640, 639},                 // three times
+        {0, 477, 480, 0},    {238, 477, 480, 240}, {476, 477, 480, 479},  // a little smaller
+        {0, 300, 480, 0},    {1, 300, 480, 2},    {299, 300, 480, 479},   // much smaller
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "pixel " << c.pixel << " of " << c.pictureSize);
+        EXPECT_EQ(frameIndexAt(c.pixel, c.pictureSize, c.frameSize), c.shown);
+    }
+}
+
 }  // namespace

@@ -385,10 +385,7 @@ void SdlPlatform::toggleFullScreen() {
 
 void SdlPlatform::saveScreen() {
     // Shown first, so that the file holds exactly what the window shows.
-    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) {
-        upload(frame_->takeChangedRows());
-        draw();
-    }
+    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) show(upload(frame_->takeChangedRows()));
     std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
     showNotice(name ? "saved " + *name : "cannot write here");
 }
@@ -401,22 +398,22 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
     frame_ = &frame;
     shown_.assign(frameWidth * frameHeight, 0);
     if (window_) {
-        uploadWholeFrame();
-        draw();
+        redrawNeeded_ = true;
+        show(uploadWholeFrame());
         return true;
     }
 
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-    // Hidden until its size is known: that needs the renderer's pixel density.
+    // X11's own shared-memory image, not SDL's default of a texture through
+    // the GL renderer: only that sends just the changed rows of a present,
+    // where a GL present redraws the whole window (in software, without a
+    // GPU: the cost that competed with the scan on few cores).
+    if (const char* driver = SDL_GetCurrentVideoDriver(); driver && std::strcmp(driver, "x11") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    // Hidden until its size is known: that needs the window's pixel density.
     window_ = SDL_CreateWindow("KALMERON", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, frameWidth, frameHeight,
                                SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
     if (window_) showWindowIcon(window_);
-    if (window_) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-    if (window_ && !renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
-    if (renderer_)
-        texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, frameWidth,
-                                     frameHeight);
-    if (!texture_) {
+    if (!window_ || !SDL_GetWindowSurface(window_)) {
         destroyWindow();
         return false;
     }
@@ -424,8 +421,8 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
     showTitle();
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
-    uploadWholeFrame();
-    draw();
+    redrawNeeded_ = true;
+    show(uploadWholeFrame());
     return true;
 }
 
@@ -434,22 +431,18 @@ void SdlPlatform::fitWindowToDesktop() {
     int logicalWidth = 0, logicalHeight = 0, pixelWidth = 0, pixelHeight = 0;
     SDL_GetWindowSize(window_, &logicalWidth, &logicalHeight);
     double density = 1;
-    if (SDL_GetRendererOutputSize(renderer_, &pixelWidth, &pixelHeight) == 0 && logicalWidth > 0)
-        density = double(pixelWidth) / logicalWidth;
+    SDL_GetWindowSizeInPixels(window_, &pixelWidth, &pixelHeight);
+    if (pixelWidth > 0 && logicalWidth > 0) density = double(pixelWidth) / logicalWidth;
     PixelSize size = initialWindowSize(usableArea(display), density);
     SDL_SetWindowSize(window_, size.width, size.height);
     SDL_SetWindowPosition(window_, SDL_WINDOWPOS_CENTERED_DISPLAY(display), SDL_WINDOWPOS_CENTERED_DISPLAY(display));
 }
 
 void SdlPlatform::destroyWindow() {
-    if (texture_) SDL_DestroyTexture(texture_);
-    if (renderer_) SDL_DestroyRenderer(renderer_);
     if (window_) {
         SDL_StopTextInput();
         SDL_DestroyWindow(window_);
     }
-    texture_ = nullptr;
-    renderer_ = nullptr;
     window_ = nullptr;
     frame_ = nullptr;
     redrawNeeded_ = false;
@@ -459,45 +452,61 @@ void SdlPlatform::destroyWindow() {
 void SdlPlatform::presentIfDue() {
     auto now = Clock::now();
     if (now < lastPresent_ + framePeriod) return;
-    bool changed = frame_->dirty.exchange(false, std::memory_order_acq_rel);
-    if (changed) upload(frame_->takeChangedRows());
-    if (changed || redrawNeeded_) draw();
+    RowSpan changed;
+    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) changed = upload(frame_->takeChangedRows());
+    if (!changed.empty() || redrawNeeded_) show(changed);
 }
 
-void SdlPlatform::uploadWholeFrame() {
+RowSpan SdlPlatform::uploadWholeFrame() {
     // The marks go first: a row drawn from here on is marked again.
     frame_->dirty.exchange(false, std::memory_order_acq_rel);
     frame_->takeChangedRows();
-    upload({0, frameHeight - 1});
+    return upload({0, frameHeight - 1});
 }
 
-void SdlPlatform::upload(RowSpan rows) {
-    // The texture keeps the rows outside the span: only these are read and
-    // sent. One read of them, which the program may be drawing into: the
-    // texture and a saved screen then agree even on a picture mid-draw.
-    if (rows.empty()) return;
+RowSpan SdlPlatform::upload(RowSpan rows) {
+    // One read of the rows, which the program may be drawing into: the
+    // window and a saved screen then agree even on a picture mid-draw.
     for (int y = rows.first; y <= rows.last; ++y)
         for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame_->at(x, y) & 15;
-    SDL_Rect area{0, rows.first, frameWidth, rows.last - rows.first + 1};
-    void* pixels;
-    int pitch;
-    if (SDL_LockTexture(texture_, &area, &pixels, &pitch) != 0) return;
-    for (int y = rows.first; y <= rows.last; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + (y - rows.first) * pitch);
-        for (int x = 0; x < frameWidth; ++x) row[x] = colours_[shown_[y * frameWidth + x]];
-    }
-    SDL_UnlockTexture(texture_);
+    return rows;
 }
 
-void SdlPlatform::draw() {
-    int width = 0, height = 0;
-    SDL_GetRendererOutputSize(renderer_, &width, &height);
-    PictureRect place = pictureRect({width, height});
-    SDL_Rect picture{place.x, place.y, place.width, place.height};
-    SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-    SDL_RenderClear(renderer_);
-    SDL_RenderCopy(renderer_, texture_, nullptr, &picture);
-    SDL_RenderPresent(renderer_);
+void SdlPlatform::show(RowSpan rows) {
+    // The surface is made again after a resize: asked for at every present.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    PictureRect place = pictureRect({surface->w, surface->h});
+    bool whole = redrawNeeded_;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        rows = {0, frameHeight - 1};
+    }
+    std::vector<int>& columns = shownColumns_;
+    columns.resize(place.width);
+    for (int x = 0; x < place.width; ++x) columns[x] = frameIndexAt(x, place.width, frameWidth);
+    shownRow_.resize(place.width);
+    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
+    int top = place.height, bottom = -1;  // the window rows drawn
+    for (int y = 0; y < place.height; ++y) {
+        int frameRow = frameIndexAt(y, place.height, frameHeight);
+        if (frameRow < rows.first || frameRow > rows.last) continue;
+        top = std::min(top, y);
+        bottom = y;
+        const uint8_t* attributes = &shown_[frameRow * frameWidth];
+        for (int x = 0; x < place.width; ++x) shownRow_[x] = colours_[attributes[columns[x]]];
+        uint8_t* target = static_cast<uint8_t*>(surface->pixels) + (place.y + y) * surface->pitch +
+                          place.x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(place.width, 1, SDL_PIXELFORMAT_ARGB8888, shownRow_.data(), place.width * 4,
+                          surface->format->format, target, surface->pitch);
+    }
+    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (top <= bottom) {
+        SDL_Rect area{place.x, place.y + top, place.width, bottom - top + 1};
+        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    }
     lastPresent_ = Clock::now();
     redrawNeeded_ = false;
 }

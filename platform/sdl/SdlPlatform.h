@@ -20,8 +20,6 @@
 #include "platform/terminal/lineReader.h"
 #include "platform/terminal/terminal.h"
 
-struct SDL_Renderer;
-struct SDL_Texture;
 struct SDL_Window;
 union SDL_Event;
 
@@ -75,9 +73,9 @@ private:
     void fitWindowToDesktop();
     void destroyWindow();
     void presentIfDue();
-    void uploadWholeFrame();
-    void upload(RowSpan rows);
-    void draw();
+    RowSpan uploadWholeFrame();
+    RowSpan upload(RowSpan rows);  // the frame's rows into shown_; returns them
+    void show(RowSpan rows);        // those rows of shown_, or all of it after redrawNeeded_
 
     Terminal terminal_;
     LineReader input_;
@@ -109,12 +107,12 @@ private:
     std::atomic<bool> programWaiting_{false};
 
     SDL_Window* window_ = nullptr;
-    SDL_Renderer* renderer_ = nullptr;
-    SDL_Texture* texture_ = nullptr;
     const FrameBuffer* frame_ = nullptr;
     Rgb palette_[16]{};
     uint32_t colours_[16]{};
     std::vector<uint8_t> shown_;  // the attributes last uploaded: what the window shows
+    std::vector<int> shownColumns_;     // the frame column each column of the picture shows
+    std::vector<uint32_t> shownRow_;    // one row of the picture in ARGB, on its way to the window
     std::string notice_;           // shown in the title instead of the run state, for a while
     Clock::time_point noticeEnd_{};
     bool redrawNeeded_ = false;  // the window system lost or resized the picture

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 
 #include "platform/FrameBuffer.h"
 
@@ -28,4 +29,8 @@ PictureRect pictureRect(PixelSize drawable) {
         h = 3 * unit;
     }
     return {(width - w) / 2, (height - h) / 2, w, h};
+}
+
+int frameIndexAt(int pixel, int pictureSize, int frameSize) {
+    return static_cast<int>((2 * int64_t{pixel} + 1) * frameSize / (2 * int64_t{pictureSize}));
 }

@@ -22,3 +22,8 @@ PixelSize initialWindowSize(PixelSize usable, double pixelDensity);
 // whole multiple of 640x480 that fits, centred; when not even one fits, the
 // largest exact 4:3 rectangle, so that the whole picture stays visible.
 PictureRect pictureRect(PixelSize drawable);
+
+// Which of `frameSize` frame pixels (across or down) pixel `pixel` of a
+// picture `pictureSize` real pixels long shows: the nearest, by the pixels'
+// centres, so a whole multiple repeats every frame pixel exactly that often.
+int frameIndexAt(int pixel, int pictureSize, int frameSize);
