@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr auto framePeriod = std::chrono::milliseconds(16);  // about 60 Hz
+constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);  // at most 60 presents a second
 constexpr auto noticeTime = std::chrono::seconds(3);         // a saved screen's name in the title
 
 // SIGINT and the close button are the break combination: a Ctrl+Break.
@@ -327,7 +327,7 @@ void SdlPlatform::waitWithWindow() {
         auto untilDue = lastPresent_ + framePeriod - Clock::now();
         timeout = std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDue).count()));
     } else if (!waiting) {
-        timeout = static_cast<int>(framePeriod.count());
+        timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(framePeriod).count());
     }
     if (int noticeLeft = msUntilNoticeEnds(); noticeLeft >= 0 && (timeout < 0 || noticeLeft < timeout))
         timeout = noticeLeft;
