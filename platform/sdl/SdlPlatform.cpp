@@ -201,6 +201,7 @@ void SdlPlatform::wake() {
     if (sdlStarted_) {
         SDL_Event event{};
         event.type = wakeEventType_;
+        std::lock_guard lock(wakeMutex_);
         SDL_PushEvent(&event);
     }
 }
@@ -441,6 +442,10 @@ void SdlPlatform::fitWindowToDesktop() {
 void SdlPlatform::destroyWindow() {
     if (window_) {
         SDL_StopTextInput();
+        // SDL wakes its event wait by sending an event to the window over
+        // a connection of its own: one sent while the window goes away is
+        // an X error, which ends the process. Not while a wake is on its way.
+        std::lock_guard lock(wakeMutex_);
         SDL_DestroyWindow(window_);
     }
     window_ = nullptr;
@@ -473,20 +478,22 @@ RowSpan SdlPlatform::upload(RowSpan rows) {
 }
 
 void SdlPlatform::show(RowSpan rows) {
+    lastPresent_ = Clock::now();
     // The surface is made again after a resize: asked for at every present.
     SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) return;
+    if (!surface) {
+        redrawNeeded_ = true;  // the rows taken now are shown with the rest once it is back
+        return;
+    }
     PictureRect place = pictureRect({surface->w, surface->h});
     bool whole = redrawNeeded_;
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         rows = {0, frameHeight - 1};
     }
-    std::vector<int>& columns = shownColumns_;
-    columns.resize(place.width);
-    for (int x = 0; x < place.width; ++x) columns[x] = frameIndexAt(x, place.width, frameWidth);
+    shownColumns_.resize(place.width);
+    for (int x = 0; x < place.width; ++x) shownColumns_[x] = frameIndexAt(x, place.width, frameWidth);
     shownRow_.resize(place.width);
-    if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return;
     int top = place.height, bottom = -1;  // the window rows drawn
     for (int y = 0; y < place.height; ++y) {
         int frameRow = frameIndexAt(y, place.height, frameHeight);
@@ -494,19 +501,17 @@ void SdlPlatform::show(RowSpan rows) {
         top = std::min(top, y);
         bottom = y;
         const uint8_t* attributes = &shown_[frameRow * frameWidth];
-        for (int x = 0; x < place.width; ++x) shownRow_[x] = colours_[attributes[columns[x]]];
+        for (int x = 0; x < place.width; ++x) shownRow_[x] = colours_[attributes[shownColumns_[x]]];
         uint8_t* target = static_cast<uint8_t*>(surface->pixels) + (place.y + y) * surface->pitch +
                           place.x * surface->format->BytesPerPixel;
         SDL_ConvertPixels(place.width, 1, SDL_PIXELFORMAT_ARGB8888, shownRow_.data(), place.width * 4,
                           surface->format->format, target, surface->pitch);
     }
-    if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
     if (whole) {
         SDL_UpdateWindowSurface(window_);
     } else if (top <= bottom) {
         SDL_Rect area{place.x, place.y + top, place.width, bottom - top + 1};
         SDL_UpdateWindowSurfaceRects(window_, &area, 1);
     }
-    lastPresent_ = Clock::now();
     redrawNeeded_ = false;
 }
