@@ -5,7 +5,7 @@
 # otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libpng-dev libmpfr-dev unifont)
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libmpfr-dev unifont)
 case "${1:-}" in
   "") ;;
   test)

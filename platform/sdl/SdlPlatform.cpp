@@ -14,6 +14,7 @@
 #include <thread>
 #include <unistd.h>
 
+#include "platform/sdl/lostWakeUps.h"
 #include "platform/sdl/pictureScale.h"
 #include "platform/sdl/screenFile.h"
 #include "platform/sdl/windowIcon.h"
@@ -90,6 +91,9 @@ int SdlPlatform::run(std::function<int()> program) {
     signals.emplace([this] { deliverStroke(breakStroke); }, [this](int) { terminal_.handBack(); });
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // Before SDL's own handler, which passes the errors it does not handle
+    // on to this one and puts it back to close its connections.
+    ignoreLostWakeUps();
     // Probing for a display and a sound device makes libraries complain on
     // standard error (no Wayland runtime, no sound card); nothing else runs
     // yet, so their noise can go nowhere instead of onto the terminal.
@@ -201,7 +205,6 @@ void SdlPlatform::wake() {
     if (sdlStarted_) {
         SDL_Event event{};
         event.type = wakeEventType_;
-        std::lock_guard lock(wakeMutex_);
         SDL_PushEvent(&event);
     }
 }
@@ -442,10 +445,6 @@ void SdlPlatform::fitWindowToDesktop() {
 void SdlPlatform::destroyWindow() {
     if (window_) {
         SDL_StopTextInput();
-        // SDL wakes its event wait by sending an event to the window over
-        // a connection of its own: one sent while the window goes away is
-        // an X error, which ends the process. Not while a wake is on its way.
-        std::lock_guard lock(wakeMutex_);
         SDL_DestroyWindow(window_);
     }
     window_ = nullptr;

@@ -87,7 +87,6 @@ private:
     std::optional<Bell> bell_;
 
     std::atomic<bool> sdlStarted_{false};  // SIGINT may arrive before SDL is up
-    std::mutex wakeMutex_;                 // a wake's event and the window's end, one at a time
     uint32_t wakeEventType_ = 0;
 
     // Wakes the main thread while there is no window (SDL's own wait would
