@@ -63,14 +63,16 @@ startXvfb
 startWindowManager
 windowed=()
 rendered=()
+ratios=()  # run by run: steadier than the ratio of medians while the load drifts
 for ((i = 1; i <= runs; i++)); do
     w=$(windowedRun)
     r=$(renderRun)
     windowed+=("$w")
     rendered+=("$r")
+    ratios+=("$(echo "$w / $r" | bc -l)")
     printf 'run %d: windowed %.3f s, kalmeron-render %.3f s\n' "$i" "$w" "$r"
 done
 mw=$(median "${windowed[@]}")
 mr=$(median "${rendered[@]}")
-printf 'cores %s, picture %s: median windowed %.3f s, kalmeron-render %.3f s, ratio %.3f\n' \
-    "$cores" "${entries[*]}" "$mw" "$mr" "$(echo "$mw / $mr" | bc -l)"
+printf 'cores %s, picture %s: median windowed %.3f s, kalmeron-render %.3f s, ratio %.3f; median run ratio %.3f\n' \
+    "$cores" "${entries[*]}" "$mw" "$mr" "$(echo "$mw / $mr" | bc -l)" "$(median "${ratios[@]}")"
