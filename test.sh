@@ -22,7 +22,8 @@ cmake --build build-sanitize -j"$jobs"
 # break) once more under ThreadSanitizer.
 cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMERON_TSAN=ON -DKALMERON_E2E=OFF >/dev/null
 cmake --build build-tsan --target unitTests -j"$jobs"
-(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" -R 'ParallelScan|Pause|Break|LinePoll|KeyboardWatcher|FrameBuffer')
+(cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" \
+  -R 'ParallelScan|Pause|Break|LinePoll|KeyboardWatcher|FrameBuffer')
 
 # The aarch64 build under qemu: its unit tests, then whole pictures that must
 # match the x86-64 build's pixel for pixel. No window there (SDL2 is not

@@ -25,7 +25,8 @@ windowedRun() {
     mkfifo "$e2eWork/input"
     exec {input}<>"$e2eWork/input"
     # shellcheck disable=SC2086
-    startProgram taskset -c "$cores" ${BENCH_WRAP:-} "$kalmeron" <"$e2eWork/input" >/dev/null 2>"$e2eWork/stderr" {input}>&-
+    startProgram taskset -c "$cores" ${BENCH_WRAP:-} "$kalmeron" \
+        <"$e2eWork/input" >/dev/null 2>"$e2eWork/stderr" {input}>&-
     local window
     window=$(findWindow)
     printf '%s\n' "${entries[@]:0:4}" >&"$input"
@@ -57,7 +58,10 @@ renderRun() {
     echo "$end - $start" | bc -l
 }
 
-median() { printf '%s\n' "$@" | sort -g | awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'; }
+median() {
+    printf '%s\n' "$@" | sort -g |
+        awk '{v[NR] = $1} END {print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2}'
+}
 
 startXvfb
 startWindowManager

@@ -36,7 +36,8 @@ struct FrameBuffer {
     RowSpan takeChangedRows() const {
         RowSpan span;
         for (int y = 0; y < frameHeight; ++y)
-            if (rowChanged[y].load(std::memory_order_relaxed) && rowChanged[y].exchange(false, std::memory_order_acquire)) {
+            if (rowChanged[y].load(std::memory_order_relaxed) &&
+                rowChanged[y].exchange(false, std::memory_order_acquire)) {
                 if (span.first > y) span.first = y;
                 span.last = y;
             }
