@@ -10,7 +10,7 @@ void KeyQueue::push(PcKey key) {
 
 std::optional<PcKey> KeyQueue::pop() {
     std::lock_guard lock(mutex_);
-    if (keys_.empty()) return std::nullopt;
+    if (keys_.empty()) return endless_;
     PcKey key = keys_.front();
     keys_.pop_front();
     return key;
@@ -32,6 +32,14 @@ void KeyQueue::close() {
     {
         std::lock_guard lock(mutex_);
         closed_ = true;
+    }
+    changed_.notify_all();
+}
+
+void KeyQueue::supplyForever(PcKey key) {
+    {
+        std::lock_guard lock(mutex_);
+        endless_ = key;
     }
     changed_.notify_all();
 }
@@ -66,7 +74,7 @@ void KeyQueue::blockWhile(std::unique_lock<std::mutex>& lock, const std::functio
 
 void KeyQueue::waitForKeyOr(const std::function<bool()>& ready) {
     std::unique_lock lock(mutex_);
-    blockWhile(lock, [&] { return keys_.empty() && !ready(); });
+    blockWhile(lock, [&] { return keys_.empty() && !endless_ && !ready(); });
 }
 
 void KeyQueue::waitUntil(const std::function<bool()>& ready) {

@@ -31,6 +31,11 @@ public:
 
     void close();
 
+    // From now on the queue never runs dry: when nothing else is queued,
+    // `key` is (discarding keeps it). Every wait for a key ends at once;
+    // the run is being ended from outside.
+    void supplyForever(PcKey key);
+
     // Asked, on the waiting thread and without the lock, for more input
     // before each block; returns whether it supplied any. Lets a scripted
     // user type the next thing exactly when the program waits for it.
@@ -47,6 +52,7 @@ private:
     std::condition_variable changed_;
     std::deque<PcKey> keys_;
     bool closed_ = false;
+    std::optional<PcKey> endless_;  // what supplyForever gives
     std::function<void(bool)> observer_;
     std::function<bool()> feeder_;
 };

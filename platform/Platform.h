@@ -46,4 +46,7 @@ public:
     // What the screen itself does not tell: whether the picture is complete
     // and whether the program is held by the pause key. Never blocks.
     virtual void showRunState(bool pictureDone, bool paused) = 0;
+    // The run has been reported and waits for the key that hands the console
+    // back ("Hit any key"). Never blocks.
+    virtual void showReturnWait() = 0;
 };

@@ -23,6 +23,7 @@ std::vector<PcKey> keysOf(std::string_view text) {
 }
 
 void FakePlatform::showRunState(bool pictureDone, bool paused) {
+    ending_.noteRunState(paused);
     {
         std::lock_guard lock(runStateMutex_);
         runStates_.push_back({pictureDone, paused});
@@ -48,7 +49,13 @@ void FakePlatform::finish() {
     queue_.close();
 }
 
-void FakePlatform::type(std::vector<KeyStroke> strokes) { script_.push_back(std::move(strokes)); }
+void FakePlatform::type(std::vector<KeyStroke> strokes) {
+    script_.push_back([this, strokes = std::move(strokes)] {
+        for (const KeyStroke& stroke : strokes) deliver(stroke);
+    });
+}
+
+void FakePlatform::then(std::function<void()> action) { script_.push_back(std::move(action)); }
 
 void FakePlatform::typeKeys(std::vector<PcKey> keys) {
     std::vector<KeyStroke> strokes;
@@ -73,9 +80,9 @@ bool FakePlatform::feedNextStep() {
         if (!holdOpen) finish();
         return false;
     }
-    std::vector<KeyStroke> step = std::move(script_.front());
+    std::function<void()> step = std::move(script_.front());
     script_.pop_front();
-    for (const KeyStroke& stroke : step) deliver(stroke);
+    step();
     return true;
 }
 

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/RunEnding.h"
 
 class FakePlatform : public Platform {
 public:
@@ -20,6 +21,8 @@ public:
     void type(std::vector<KeyStroke> strokes);
     void typeKeys(std::vector<PcKey> keys);
     void typeText(std::string_view text);  // every byte a character key
+    // A step that is neither keys nor lines (the window closed, a signal).
+    void then(std::function<void()> action);
     // When set, a spent script leaves the program waiting (for strokes from
     // another thread) until finish() is called.
     bool holdOpen = false;
@@ -65,6 +68,12 @@ public:
     void deliver(const KeyStroke& stroke);
     bool scriptSpent() const { return script_.empty(); }
 
+    // The endings from outside the keyboard, as the real platform has them:
+    // the window's close button, the terminal's interrupt signal.
+    void pressCloseButton() { ending_.endNow(); }
+    void interruptSignal() { ending_.interrupt(); }
+    void showReturnWait() override { ending_.noteReturnWait(); }
+
 private:
     bool feedNextStep();
 
@@ -76,7 +85,8 @@ private:
     mutable std::mutex runStateMutex_;
     mutable std::condition_variable runStateShown_;
     std::vector<RunState> runStates_;
-    std::deque<std::vector<KeyStroke>> script_;
+    std::deque<std::function<void()>> script_;
+    RunEnding ending_{queue_, [this](const KeyStroke& stroke) { deliver(stroke); }};
     std::vector<KeyStroke> typeAhead_;
     size_t nextLine_ = 0;
 };

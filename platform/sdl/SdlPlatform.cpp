@@ -25,9 +25,6 @@ namespace {
 constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);  // at most 60 presents a second
 constexpr auto noticeTime = std::chrono::seconds(3);         // a saved screen's name in the title
 
-// SIGINT and the close button are the break combination: a Ctrl+Break.
-constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
-
 // The desktop's usable area in logical units (the whole display when the
 // window system does not say).
 PixelSize usableArea(int display) {
@@ -88,7 +85,7 @@ int SdlPlatform::run(std::function<int()> program) {
     blockTerminalSignals();
     terminal_.takeOver();
     std::optional<SignalWatch> signals;
-    signals.emplace([this] { deliverStroke(breakStroke); }, [this](int) { terminal_.handBack(); });
+    signals.emplace([this] { ending_.interrupt(); }, [this](int) { terminal_.handBack(); });
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Before SDL's own handler, which passes the errors it does not handle
@@ -229,11 +226,16 @@ void SdlPlatform::postToMainThread(std::function<void()> task) {
 }
 
 void SdlPlatform::showRunState(bool pictureDone, bool paused) {
+    ending_.noteRunState(paused);
     std::string state = paused ? " - paused" : pictureDone ? " - done" : "";
     postToMainThread([this, state] {
         titleState_ = state;
         showTitle();
     });
+}
+
+void SdlPlatform::showReturnWait() {
+    ending_.noteReturnWait();
 }
 
 void SdlPlatform::showTitle() {
@@ -359,10 +361,13 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
         if (command) runCommand(*command);
         break;
     }
+    case SDL_QUIT:  // the last window closed (after its own close event)
+        ending_.endNow();
+        break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            deliverStroke(breakStroke);
+            ending_.endNow();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/Platform.h"
+#include "platform/RunEnding.h"
 #include "platform/sdl/bell.h"
 #include "platform/sdl/pcKeyboard.h"
 #include "platform/terminal/lineReader.h"
@@ -45,6 +46,7 @@ public:
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
+    void showReturnWait() override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -80,6 +82,7 @@ private:
     Terminal terminal_;
     LineReader input_;
     KeyQueue keys_;
+    RunEnding ending_{keys_, [this](const KeyStroke& stroke) { deliverStroke(stroke); }};
 
     std::mutex watcherMutex_;  // the program thread replaces the watcher
     KeyWatcher watcher_;

@@ -1,0 +1,51 @@
+#include "platform/RunEnding.h"
+
+namespace {
+
+// The break combination, as the terminal's interrupt and the close button give it.
+constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
+
+// Supplied to every wait for a key while the run ends: a key the line
+// editor would only clear its line with, should a prompt ever see it.
+constexpr PcKey endingKey = PcKey::character(27);
+
+}  // namespace
+
+RunEnding::RunEnding(KeyQueue& keys, std::function<void(const KeyStroke&)> deliver)
+    : keys_(keys), deliver_(std::move(deliver)) {}
+
+void RunEnding::endNow() {
+    std::lock_guard lock(mutex_);
+    endLocked();
+}
+
+void RunEnding::endLocked() {
+    ending_ = true;
+    // The break first: a wait that ends on the key then finds it recorded.
+    deliver_(breakStroke);
+    keys_.supplyForever(endingKey);
+}
+
+void RunEnding::interrupt() {
+    std::lock_guard lock(mutex_);
+    if (ending_ || breakOnItsWay_ || returnWait_) {
+        endLocked();
+        return;
+    }
+    deliver_(breakStroke);
+    // While paused the break only resumes: the next one is a break again.
+    if (!paused_) breakOnItsWay_ = true;
+}
+
+void RunEnding::noteRunState(bool paused) {
+    std::lock_guard lock(mutex_);
+    bool resumed = paused_ && !paused;
+    paused_ = paused;
+    // The break that ends the run may have been taken as a resume.
+    if (ending_ && resumed) deliver_(breakStroke);
+}
+
+void RunEnding::noteReturnWait() {
+    std::lock_guard lock(mutex_);
+    returnWait_ = true;
+}

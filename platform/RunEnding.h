@@ -1,0 +1,41 @@
+#pragma once
+// The endings that wait for nobody: the window's close button, and the
+// terminal's interrupt once a break is already on its way. Each acts as the
+// break plus whatever key the program's current wait needs, for as long as
+// the run lasts: a prompt, the scan and the idle take the break at their next
+// line, a pause is resumed and then broken, and the finished picture's wait
+// and "Hit any key" get their key.
+#include <functional>
+#include <mutex>
+
+#include "platform/KeyQueue.h"
+#include "platform/PcKey.h"
+
+class RunEnding {
+public:
+    // `deliver` shows a stroke to the keyboard watcher and queues what
+    // passes. Every call below may come from any thread.
+    RunEnding(KeyQueue& keys, std::function<void(const KeyStroke&)> deliver);
+
+    void endNow();
+    // The terminal's interrupt (SIGINT): the break key the first time; again
+    // while that break is still to be acted on, or once the run waits at
+    // "Hit any key", the end at once.
+    void interrupt();
+
+    // What the platform is told: whether the program is paused, and that it
+    // waits for the key that hands the console back.
+    void noteRunState(bool paused);
+    void noteReturnWait();
+
+private:
+    void endLocked();
+
+    KeyQueue& keys_;
+    std::function<void(const KeyStroke&)> deliver_;
+    std::mutex mutex_;
+    bool ending_ = false;
+    bool breakOnItsWay_ = false;  // an interrupt was taken as the break
+    bool paused_ = false;
+    bool returnWait_ = false;
+};
