@@ -11,6 +11,7 @@
 #include <future>
 #include <poll.h>
 #include <sys/eventfd.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 
@@ -43,6 +44,22 @@ bool isHeadlessDriver(const char* driver) {
 std::string displayVariable(const char* name) {
     const char* value = std::getenv(name);
     return value ? "'" + std::string(value) + "'" : "unset";
+}
+
+// With no session bus named, libdbus (behind SDL's screen saver and input
+// method support) would start one, running whatever dbus-launch comes first
+// on PATH. The user's own bus in the runtime directory is still found.
+void neverLaunchSessionBus() {
+    if (std::getenv("DBUS_SESSION_BUS_ADDRESS")) return;
+    std::string address = "disabled:";
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    struct stat bus {};
+    if (runtime && *runtime) {
+        std::string path = std::string(runtime) + "/bus";
+        if (stat(path.c_str(), &bus) == 0 && S_ISSOCK(bus.st_mode) && bus.st_uid == getuid())
+            address = "unix:path=" + path;
+    }
+    setenv("DBUS_SESSION_BUS_ADDRESS", address.c_str(), 0);
 }
 
 int quietStandardError() {
@@ -85,12 +102,14 @@ int SdlPlatform::run(std::function<int()> program) {
     blockTerminalSignals();
     terminal_.takeOver();
     std::optional<SignalWatch> signals;
-    signals.emplace([this] { ending_.interrupt(); }, [this](int) { terminal_.handBack(); });
+    signals.emplace([this] { ending_.interrupt(); }, [this](int) { terminal_.handBack(); },
+                    [this] { terminal_.suspend(); }, [this] { terminal_.resume(); });
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Before SDL's own handler, which passes the errors it does not handle
     // on to this one and puts it back to close its connections.
     ignoreLostWakeUps();
+    neverLaunchSessionBus();
     // Probing for a display and a sound device makes libraries complain on
     // standard error (no Wayland runtime, no sound card); nothing else runs
     // yet, so their noise can go nowhere instead of onto the terminal.

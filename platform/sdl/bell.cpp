@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <csignal>
+
 #include <cstring>
 
 namespace {
@@ -34,6 +36,23 @@ bool isAudible(const char* driver) {
 }  // namespace
 
 Bell::Bell() {
+    // A sound server's client sizes a large shared-memory file as it connects:
+    // under a small file-size limit that would be SIGXFSZ, the end of the run.
+    // Ignored meanwhile, the client sees an error instead and the open fails
+    // or does without (the terminal's bell then serves).
+    struct sigaction ignore {}, previous{};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGXFSZ, &ignore, &previous);
+    openDevice();
+    sigaction(SIGXFSZ, &previous, nullptr);
+    if (device_ == 0) {
+        // Non-blocking, so that a terminal held by flow control cannot stall a ring.
+        terminal_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    }
+}
+
+void Bell::openDevice() {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) == 0) {
         if (isAudible(SDL_GetCurrentAudioDriver())) {
             SDL_AudioSpec want{}, have{};
@@ -48,10 +67,6 @@ Bell::Bell() {
             }
         }
         if (device_ == 0) SDL_QuitSubSystem(SDL_INIT_AUDIO);
-    }
-    if (device_ == 0) {
-        // Non-blocking, so that a terminal held by flow control cannot stall a ring.
-        terminal_ = open("/dev/tty", O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
     }
 }
 

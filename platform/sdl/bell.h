@@ -20,6 +20,8 @@ public:
     bool hasAudioDevice() const { return device_ != 0; }
 
 private:
+    void openDevice();
+
     SDL_AudioDeviceID device_ = 0;
     std::vector<int16_t> tone_;
     int terminal_ = -1;  // where "\a" goes without a device

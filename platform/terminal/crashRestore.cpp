@@ -22,6 +22,11 @@ CrashState crashState;
 
 // Ctrl+\ dumps core by default, as the crashes do, so it is handled the same.
 constexpr int crashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT, SIGQUIT};
+// The other signals whose default ends the process (SIGINT, SIGTERM and
+// SIGHUP have a thread of their own). Left alone when the process was
+// started with one ignored or a library already handles it.
+constexpr int fatalSignals[] = {SIGTRAP, SIGSYS,    SIGXCPU, SIGXFSZ,   SIGUSR1, SIGUSR2,
+                                SIGALRM, SIGVTALRM, SIGPROF, SIGSTKFLT, SIGPWR,  SIGIO};
 
 void onCrashSignal(int signal) {
     restoreTerminalAfterCrash();
@@ -68,6 +73,13 @@ void armCrashRestore(int ttyFd, const termios& saved, bool showCursor) {
     action.sa_flags = SA_RESETHAND;
     sigemptyset(&action.sa_mask);
     for (int signal : crashSignals) sigaction(signal, &action, nullptr);
+    auto takeIfDefault = [&](int signal) {
+        struct sigaction old {};
+        if (sigaction(signal, nullptr, &old) == 0 && (old.sa_handler == SIG_DFL || old.sa_handler == onCrashSignal))
+            sigaction(signal, &action, nullptr);
+    };
+    for (int signal : fatalSignals) takeIfDefault(signal);
+    for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) takeIfDefault(signal);
     if (!crashState.previousTerminate) crashState.previousTerminate = std::set_terminate(onTerminate);
     if (!crashState.exitHookInstalled) crashState.exitHookInstalled = std::atexit(onExit) == 0;
 }

@@ -6,8 +6,9 @@
 
 // Remembers how to give the terminal back: `ttyFd` gets `saved` again (-1
 // for none) and, when `showCursor`, standard output gets the show-cursor
-// sequence. Installs the handlers for the crash signals, std::terminate and
-// exit(); each restores the terminal and then dies the way it would have.
+// sequence. Installs the handlers for the crash signals and every other
+// signal that would end the process, std::terminate and exit(); each
+// restores the terminal and then dies the way it would have.
 void armCrashRestore(int ttyFd, const termios& saved, bool showCursor);
 // The terminal has been handed back the ordinary way: crashes leave it alone.
 void disarmCrashRestore();

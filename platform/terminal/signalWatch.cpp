@@ -10,7 +10,27 @@ sigset_t terminalSignals() {
     sigaddset(&set, SIGINT);
     sigaddset(&set, SIGTERM);
     sigaddset(&set, SIGHUP);
+    sigaddset(&set, SIGTSTP);
+    sigaddset(&set, SIGCONT);
     return set;
+}
+
+// Stops the process as SIGTSTP itself would have: by its default action, taken
+// on this thread alone. (A job whose process group is orphaned is not stopped
+// by it; this returns at once then.)
+void stopProcess() {
+    sigset_t stop;
+    sigemptyset(&stop);
+    sigaddset(&stop, SIGTSTP);
+    struct sigaction byDefault {}, previous{};
+    byDefault.sa_handler = SIG_DFL;
+    sigemptyset(&byDefault.sa_mask);
+    sigaction(SIGTSTP, &byDefault, &previous);
+    raise(SIGTSTP);
+    // Taken when unblocked; the process stops there until SIGCONT.
+    pthread_sigmask(SIG_UNBLOCK, &stop, nullptr);
+    pthread_sigmask(SIG_BLOCK, &stop, nullptr);
+    sigaction(SIGTSTP, &previous, nullptr);
 }
 
 }  // namespace
@@ -21,8 +41,13 @@ void blockTerminalSignals() {
     signal(SIGPIPE, SIG_IGN);
 }
 
-SignalWatch::SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate)
-    : interrupt_(std::move(interrupt)), terminate_(std::move(terminate)), thread_([this] { watch(); }) {}
+SignalWatch::SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate,
+                         std::function<void()> stop, std::function<void()> resume)
+    : interrupt_(std::move(interrupt)),
+      terminate_(std::move(terminate)),
+      stop_(std::move(stop)),
+      resume_(std::move(resume)),
+      thread_([this] { watch(); }) {}
 
 SignalWatch::~SignalWatch() {
     stopping_.store(true);
@@ -39,6 +64,11 @@ void SignalWatch::watch() {
         if (stopping_.load()) return;
         if (signal == SIGINT) {
             interrupt_();
+        } else if (signal == SIGTSTP) {
+            stop_();
+            stopProcess();
+        } else if (signal == SIGCONT) {
+            resume_();
         } else {
             terminate_(signal);
             _exit(128 + signal);

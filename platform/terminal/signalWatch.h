@@ -7,7 +7,7 @@
 #include <pthread.h>
 #include <thread>
 
-// Blocks SIGINT, SIGTERM and SIGHUP in the calling thread and every thread it
+// Blocks SIGINT, SIGTERM, SIGHUP, SIGTSTP and SIGCONT in the calling thread and every thread it
 // starts later, and ignores SIGPIPE (a closed output is not a crash). Call on
 // the main thread before any other thread exists.
 void blockTerminalSignals();
@@ -16,8 +16,10 @@ class SignalWatch {
 public:
     // `interrupt` runs on every SIGINT (the terminal's Ctrl+C). On SIGTERM or
     // SIGHUP `terminate` runs with the signal and the process then ends with
-    // status 128 + signal.
-    SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate);
+    // status 128 + signal. On SIGTSTP (Ctrl+Z) `stop` runs and the process
+    // then stops; `resume` runs on every SIGCONT.
+    SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate, std::function<void()> stop,
+                std::function<void()> resume);
     ~SignalWatch();  // stops watching
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
@@ -27,6 +29,8 @@ private:
 
     std::function<void()> interrupt_;
     std::function<void(int)> terminate_;
+    std::function<void()> stop_;
+    std::function<void()> resume_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -50,6 +50,21 @@ void Terminal::handBack() {
     }
 }
 
+void Terminal::suspend() {
+    handBack();
+    suspended_.store(true);
+}
+
+void Terminal::resume() {
+    if (!suspended_.load()) return;
+    // Continued in the background ("bg"): the terminal is the shell's until
+    // the job comes to the foreground, with another SIGCONT.
+    int fd = inputIsTerminal_ ? STDIN_FILENO : outputIsTerminal_ ? STDOUT_FILENO : -1;
+    if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) return;
+    suspended_.store(false);
+    takeOver();
+}
+
 void Terminal::clear() {
     if (outputIsTerminal_) writeAllToOutput(terminalCode::clear);
 }

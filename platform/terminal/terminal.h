@@ -24,6 +24,11 @@ public:
     // call more than once and from any thread that owns the terminal.
     void handBack();
 
+    // Job control: handed back while the job is stopped (Ctrl+Z), taken over
+    // again once it is continued in the foreground.
+    void suspend();
+    void resume();
+
     // Standard input while it is a terminal taken over by takeOver (its keys
     // arrive one by one, unechoed); -1 otherwise.
     int keyboardFd() const { return inputIsTerminal_ && ttyFd_.load() == STDIN_FILENO ? STDIN_FILENO : -1; }
@@ -38,6 +43,7 @@ private:
     std::atomic<int> ttyFd_{-1};  // the terminal whose settings were changed, if any
     termios saved_{};
     bool cursorHidden_ = false;
+    std::atomic<bool> suspended_{false};
 };
 
 // Every byte to standard output, however the writes get split up.

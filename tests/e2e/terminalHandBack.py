@@ -10,11 +10,10 @@ the keys typed into it dropped.
 Usage: python3 terminalHandBack.py KALMERON
 """
 
-import ctypes
-import ctypes.util
 import fcntl
 import os
 import resource
+import select
 import signal
 import subprocess
 import sys
@@ -22,11 +21,15 @@ import termios
 import threading
 import time
 
+from closeButton import Failure, press_close_button
+
 HIDE_CURSOR = b"\x1b[?25l"
 SHOW_CURSOR = b"\x1b[?25h"
 CLEAR = b"\x1b[H\x1b[2J"
 
 CLOSE_BUTTON = "close"
+SECOND_INTERRUPT = "second interrupt"
+BREAK_THEN_CLOSE = "break, then close"
 NO_DISPLAY = "no display"
 DISPLAY_LOST = "display lost"
 
@@ -41,64 +44,28 @@ ENDINGS = [
     # Ctrl+C in the terminal is the break key: "*Break*", then a key in the
     # window ends the run normally.
     ("SIGINT", signal.SIGINT, ("exit", 0)),
-    # The close button is the break key too.
+    # The close button is the break plus the key: it ends the run at once.
     ("close button", CLOSE_BUTTON, ("exit", 0)),
+    # A second Ctrl+C, with the first one's "Hit any key" showing, ends it
+    # at once too; so does the close button there.
+    ("SIGINT twice", SECOND_INTERRUPT, ("exit", 0)),
+    ("SIGINT, then the close button", BREAK_THEN_CLOSE, ("exit", 0)),
     # Without a display the graphics screen cannot be selected: the report
     # stands on the terminal, whose keys then end the wait.
     ("no display", NO_DISPLAY, ("exit", 0)),
     # The display going away mid-run: the X library ends the process itself.
     ("display lost", DISPLAY_LOST, ("exit", 1)),
-]
-
-
-class Failure(Exception):
-    pass
+] + [
+    # Every other signal whose default ends the process ends it the same way,
+    # the terminal given back first.
+    (sig.name, sig, ("signal", sig))
+    for sig in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPWR,
+                signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGTRAP, signal.SIGIO)
+] + [("SIGRTMIN+3", signal.SIGRTMIN + 3, ("signal", signal.SIGRTMIN + 3))]
 
 
 def xdotool(*args, timeout=30):
     return subprocess.run(["xdotool", *args], capture_output=True, text=True, timeout=timeout)
-
-
-class ClientMessage(ctypes.Structure):
-    _fields_ = [
-        ("type", ctypes.c_int),
-        ("serial", ctypes.c_ulong),
-        ("send_event", ctypes.c_int),
-        ("display", ctypes.c_void_p),
-        ("window", ctypes.c_ulong),
-        ("message_type", ctypes.c_ulong),
-        ("format", ctypes.c_int),
-        ("data", ctypes.c_long * 5),
-    ]
-
-
-class XEvent(ctypes.Union):
-    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
-
-
-def press_close_button(window):
-    """What a window manager sends when the close button is clicked."""
-    x11 = ctypes.CDLL(ctypes.util.find_library("X11") or "libX11.so.6")
-    x11.XOpenDisplay.restype = ctypes.c_void_p
-    x11.XOpenDisplay.argtypes = [ctypes.c_char_p]
-    x11.XInternAtom.restype = ctypes.c_ulong
-    x11.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
-    x11.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.POINTER(XEvent)]
-    x11.XFlush.argtypes = [ctypes.c_void_p]
-    x11.XCloseDisplay.argtypes = [ctypes.c_void_p]
-    display = x11.XOpenDisplay(None)
-    if not display:
-        raise Failure("cannot open the X display")
-    event = XEvent()
-    event.client.type = 33  # ClientMessage
-    event.client.window = int(window)
-    event.client.message_type = x11.XInternAtom(display, b"WM_PROTOCOLS", 0)
-    event.client.format = 32
-    event.client.data[0] = x11.XInternAtom(display, b"WM_DELETE_WINDOW", 0)
-    event.client.data[1] = 0  # CurrentTime
-    x11.XSendEvent(display, int(window), 0, 0, ctypes.byref(event))
-    x11.XFlush(display)
-    x11.XCloseDisplay(display)
 
 
 def find_window():
@@ -126,6 +93,7 @@ def start(kalmeron, work, name, display):
                 os.dup2(slave, fd)
             os.dup2(stderr.fileno(), 2)
             os.close(master)
+            default_signals()
             env = dict(os.environ)
             if not display:
                 env.pop("DISPLAY", None)
@@ -135,6 +103,12 @@ def start(kalmeron, work, name, display):
             os._exit(127)
     stderr.close()
     return pid, master, slave
+
+
+def default_signals():
+    """What a shell hands its commands: Python itself ignores these."""
+    for sig in (signal.SIGPIPE, signal.SIGXFSZ):
+        signal.signal(sig, signal.SIG_DFL)
 
 
 def reader(master, sink):
@@ -203,8 +177,15 @@ def end_in_window(pid, master, output, sig, server):
     if b"typed" in output:
         raise Failure("keys typed into the terminal were echoed")
 
-    if sig == CLOSE_BUTTON:
+    if sig in (SECOND_INTERRUPT, BREAK_THEN_CLOSE):
+        os.kill(pid, signal.SIGINT)
+        time.sleep(0.5)
+        if os.waitpid(pid, os.WNOHANG)[0]:
+            raise Failure("one interrupt ended the program without waiting for a key")
+    if sig in (CLOSE_BUTTON, BREAK_THEN_CLOSE):
         press_close_button(window)
+    elif sig == SECOND_INTERRUPT:
+        os.kill(pid, signal.SIGINT)
     elif sig == DISPLAY_LOST:
         server.terminate()
         server.wait()
@@ -212,7 +193,7 @@ def end_in_window(pid, master, output, sig, server):
     else:
         os.kill(pid, sig)
     poke = None
-    if sig in (signal.SIGINT, CLOSE_BUTTON):
+    if sig == signal.SIGINT:
         time.sleep(0.5)
         if os.waitpid(pid, os.WNOHANG)[0]:
             raise Failure("the break ended the program without waiting for a key")
@@ -300,20 +281,127 @@ def run_in_display(kalmeron, work, name, sig, expected, server=None):
     return bytes(output)
 
 
+def shell_with_job(kalmeron, slave, stderr, commands, reports):
+    """In a forked child: a shell in a session of its own on the terminal,
+    running the program as its foreground job. It tells `reports` the job's
+    pid, "stopped" when the job stops, and "ended STATUS"; each line read
+    from `commands` is an "fg"."""
+    try:
+        os.setsid()
+        fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
+        signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # a shell may hand the terminal around
+        job = os.fork()
+        if job == 0:
+            os.setpgid(0, 0)
+            os.tcsetpgrp(slave, os.getpid())
+            signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+            default_signals()
+            for fd in (0, 1):
+                os.dup2(slave, fd)
+            os.dup2(stderr, 2)
+            os.execv(kalmeron, [kalmeron])
+        try:
+            os.setpgid(job, job)
+        except OSError:
+            pass  # the job did it first
+        os.tcsetpgrp(slave, job)
+        commands = os.fdopen(commands)
+        reports = os.fdopen(reports, "w", buffering=1)
+        reports.write(f"{job}\n")
+        while True:
+            _, status = os.waitpid(job, os.WUNTRACED)
+            if not os.WIFSTOPPED(status):
+                reports.write(f"ended {status}\n")
+                break
+            os.tcsetpgrp(slave, os.getpgrp())
+            reports.write("stopped\n")
+            commands.readline()
+            os.tcsetpgrp(slave, job)
+            os.kill(job, signal.SIGCONT)
+    finally:
+        os._exit(0)
+
+
+def read_report(reports, seconds):
+    if not select.select([reports], [], [], seconds)[0]:
+        raise Failure(f"the shell said nothing within {seconds} s")
+    return reports.readline().strip()
+
+
+def check_handed_back(slave, before, output):
+    after = termios.tcgetattr(slave)
+    if after != before:
+        raise Failure(f"terminal settings changed:\n before {before}\n after  {after}")
+    if output.rfind(SHOW_CURSOR) < output.rfind(HIDE_CURSOR):
+        raise Failure(f"the cursor was left hidden: {bytes(output[-80:])!r}")
+
+
+def job_control(kalmeron, work):
+    """Ctrl+Z: the terminal is the shell's, as found, while the job is
+    stopped, and the program's again once "fg" continues it."""
+    master, slave = os.openpty()
+    before = termios.tcgetattr(slave)
+    commands_read, commands_write = os.pipe()
+    reports_read, reports_write = os.pipe()
+    with open(os.path.join(work, "stderr-job-control.txt"), "wb") as stderr:
+        shell = os.fork()
+        if shell == 0:
+            os.close(master)
+            shell_with_job(kalmeron, slave, stderr.fileno(), commands_read, reports_write)
+    os.close(commands_read)
+    os.close(reports_write)
+    reports = os.fdopen(reports_read)
+    commands = os.fdopen(commands_write, "w", buffering=1)
+    output = bytearray()
+    thread = threading.Thread(target=reader, args=(master, output), daemon=True)
+    thread.start()
+    job = int(read_report(reports, 10))
+    try:
+        find_window()
+        check_taken_over(slave, output)
+        os.write(master, b"\x1a")  # Ctrl+Z
+        if read_report(reports, 10) != "stopped":
+            raise Failure("Ctrl+Z did not stop the job")
+        check_handed_back(slave, before, output)
+        commands.write("fg\n")
+        time.sleep(1)
+        if termios.tcgetattr(slave)[3] & termios.ECHO or output.rfind(HIDE_CURSOR) < output.rfind(SHOW_CURSOR):
+            raise Failure("the continued job did not take the terminal again")
+        os.kill(job, signal.SIGTERM)
+        if not read_report(reports, 10).startswith("ended"):
+            raise Failure("the job did not end on SIGTERM")
+        time.sleep(0.2)
+        check_handed_back(slave, before, output)
+    except BaseException:
+        try:
+            os.kill(job, signal.SIGKILL)
+        except OSError:
+            pass
+        raise
+    finally:
+        os.waitpid(shell, 0)
+        os.close(slave)
+        os.close(master)
+
+
 def main():
     kalmeron = sys.argv[1]
     work = os.environ.get("E2E_WORK", "/tmp")
     failed = 0
-    for name, sig, expected in ENDINGS:
+    checks = [(name, lambda sig=sig, name=name, expected=expected: run_once(kalmeron, work, name, sig, expected))
+              for name, sig, expected in ENDINGS]
+    checks.append(("Ctrl+Z and fg", lambda: job_control(kalmeron, work)))
+    for name, check in checks:
         try:
-            output = run_once(kalmeron, work, name, sig, expected)
-            with open(os.path.join(work, f"terminal-{name}.bin"), "wb") as f:
-                f.write(output)
+            output = check()
+            if output is not None:
+                with open(os.path.join(work, f"terminal-{name}.bin"), "wb") as f:
+                    f.write(output)
             print(f"ok   {name}")
         except Failure as failure:
             failed += 1
             print(f"FAIL {name}: {failure}")
-    print(f"{len(ENDINGS) - failed} passed, {failed} failed")
+    print(f"{len(checks) - failed} passed, {failed} failed")
     return 1 if failed else 0
 
 
