@@ -285,3 +285,9 @@ stopProgram() {
     done
     e2eFail "the window is still there after SIG$signal"
 }
+
+# pressCloseButton WINDOW: what a window manager sends when its close button
+# is clicked.
+pressCloseButton() {
+    python3 "$(dirname "${BASH_SOURCE[0]}")/closeButton.py" "$1" || e2eFail "could not press the close button of $1"
+}
