@@ -8,19 +8,39 @@
 #include "console/runTimeError.h"
 #include "renderer/editLine.h"
 
+namespace {
+
+// Whether the cell holds exactly the white-on-black glyph of `code`: one
+// glyph compared, where reading the cell back would try all 256, and
+// only the cells looked at read.
+bool cellShows(const FrameBuffer& frame, int row, int column, char code) {
+    const auto& glyph = cp437Glyphs[static_cast<uint8_t>(code)];
+    for (int dy = 0; dy < 16; ++dy)
+        for (int dx = 0; dx < 8; ++dx) {
+            uint8_t pixel = frame.at((column - 1) * 8 + dx, (row - 1) * 16 + dy);
+            bool lit = glyph[dy] & (0x80 >> dx);
+            if (pixel != (lit ? 15 : 0)) return false;
+        }
+    return true;
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    if (size < 2) return 0;
     TestConsole t;
     t.graphics();
     ScreenState& s = t.screen();
-    // Where the prompt left the cursor: any row of the window, any column.
-    s.cursorRow = static_cast<int16_t>(1 + data[0] % 29);
-    s.cursorColumn = static_cast<int16_t>(1 + data[1] % 81);
+    // Where the prompt left the cursor: any row of the window, any column
+    // (the top left for inputs too short to say).
+    s.cursorRow = static_cast<int16_t>(1 + (size > 0 ? data[0] : 0) % 29);
+    s.cursorColumn = static_cast<int16_t>(1 + (size > 1 ? data[1] : 0) % 81);
     const int startRow = s.cursorRow, startColumn = s.cursorColumn;
 
     std::vector<PcKey> keys;
     for (size_t i = 2; i + 1 < size; i += 2)
         keys.push_back(data[i] & 1 ? PcKey::scan(data[i + 1]) : PcKey::character(data[i + 1]));
+    // Enter last: every input ends with a line to check, if none came before.
+    keys.push_back(PcKey::character('\r'));
     t.platform.typeKeys(keys);
 
     EntryLine line;
@@ -39,12 +59,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // line never reached the bottom row (a scroll moves everything up).
     int lastCell = (startColumn - 1) + 255;
     if (startRow + lastCell / 80 < 29) {
-        std::vector<uint8_t> frame = t.platform.frame();
-        for (int i = 0; startRow + ((startColumn - 1) + i) / 80 < 29; ++i) {
+        // The line's 255 cells and the one past them, where its cursor may stand.
+        for (int i = 0; i <= 255 && startRow + ((startColumn - 1) + i) / 80 < 29; ++i) {
             int offset = (startColumn - 1) + i;
             char expected = i < static_cast<int>(line.text.size()) ? line.text[i] : ' ';
             if (expected == 0 || static_cast<uint8_t>(expected) == 255) expected = ' ';
-            if (cellAt(frame, startRow + offset / 80, 1 + offset % 80) != expected) abort();
+            if (!cellShows(s.frame, startRow + offset / 80, 1 + offset % 80, expected)) abort();
         }
     }
     return 0;
