@@ -84,6 +84,7 @@ startXvfb() {
 # screen). Call after startXvfb.
 startWindowManager() {
     command -v evilwm >/dev/null 2>&1 || e2eFail "'evilwm' is not installed (full screen needs a window manager)"
+    command -v xprop >/dev/null 2>&1 || e2eFail "'xprop' is not installed (x11-utils: it sees the manager start)"
     # "fixed" is built into every X server: evilwm's own default font needs
     # font packages a fresh machine does not have.
     evilwm -fn fixed >"$e2eWork/wm.log" 2>&1 &
