@@ -14,8 +14,7 @@ constexpr int cellHeight = 16;
 constexpr int keyLineRow = 30;
 
 void fillPixelRows(ScreenState& screen, int top, int bottom, uint8_t attribute) {
-    for (int y = top; y <= bottom; ++y)
-        for (int x = 0; x < frameWidth; ++x) screen.frame.set(x, y, attribute);
+    for (int y = top; y <= bottom; ++y) screen.frame.fillRow(y, attribute);
     screen.frame.touch();
 }
 

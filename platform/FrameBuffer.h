@@ -28,6 +28,11 @@ struct FrameBuffer {
         pixels[y * frameWidth + x].store(attribute, std::memory_order_relaxed);
         rowChanged[y].store(true, std::memory_order_release);
     }
+    // A whole row with one mark: clearing the screen is 300 000 stores.
+    void fillRow(int y, uint8_t attribute) {
+        for (int x = 0; x < frameWidth; ++x) pixels[y * frameWidth + x].store(attribute, std::memory_order_relaxed);
+        rowChanged[y].store(true, std::memory_order_release);
+    }
     void touch() { dirty.store(true, std::memory_order_release); }
 
     // The presenter's side: clears the marks of the rows changed since the

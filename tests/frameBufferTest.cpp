@@ -29,6 +29,13 @@ TEST(FrameBuffer, ChangedRowsSpanEveryStoreAndAreTakenOnce) {
         EXPECT_EQ(span.first, 200);
         EXPECT_EQ(span.last, 200);
     }
+    // A filled row is marked like a stored pixel, and holds the fill throughout.
+    auto frame = std::make_unique<FrameBuffer>();
+    frame->fillRow(42, 9);
+    RowSpan span = frame->takeChangedRows();
+    EXPECT_EQ(span.first, 42);
+    EXPECT_EQ(span.last, 42);
+    for (int x = 0; x < frameWidth; ++x) ASSERT_EQ(frame->at(x, 42), 9) << x;
 }
 
 // As the window does it: the program draws while the presenter copies only
