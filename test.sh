@@ -3,7 +3,8 @@
 # whole-program tests and the end-to-end tests under Xvfb; then the unit
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # fuzzers for a bounded time; then the threaded tests under ThreadSanitizer;
-# last, an aarch64 cross build under qemu, whose pictures must be x86-64's.
+# then an aarch64 cross build under qemu, whose pictures must be x86-64's;
+# last, the web page in headless Chromium.
 # Every stage runs even when an earlier one failed; the failures are listed
 # at the end and make the exit status non-zero.
 set -uo pipefail
@@ -55,10 +56,20 @@ aarch64() {
     tests/aarch64/samePictures.sh build/kalmeron-render build-aarch64/kalmeron-render
 }
 
+# The web page: both of its builds in headless Chromium, held to the native
+# build's pictures (so after the normal stage).
+web() {
+  tools/install-deps.sh web &&
+    cmake -S . -B build-web --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake >/dev/null &&
+    cmake --build build-web -j"$jobs" &&
+    /usr/bin/python3 tests/web/webPageTest.py build-web/web build/kalmeron-render build/frameDump
+}
+
 stage "normal build and tests" normal
 stage "sanitizers and fuzzers" sanitized
 stage "ThreadSanitizer" threaded
 stage "aarch64 under qemu" aarch64
+stage "web page in headless Chromium" web
 
 if ((${#failed[@]})); then
   printf 'FAILED: %s\n' "${failed[@]}" >&2

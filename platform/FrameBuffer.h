@@ -15,6 +15,13 @@ struct RowSpan {
     bool empty() const { return first > last; }
 };
 
+struct FrameBuffer;
+#ifdef KALMERON_FRAME_TURNS
+// The one-thread web page: the program's drawing gives the page its turn
+// about once a frame, so that it can show the picture and take keys.
+void frameTurn(FrameBuffer& frame);
+#endif
+
 struct FrameBuffer {
     std::array<std::atomic<uint8_t>, frameWidth * frameHeight> pixels{};
     // Every store marks its row, so that the presenter copies only those.
@@ -33,7 +40,12 @@ struct FrameBuffer {
         for (int x = 0; x < frameWidth; ++x) pixels[y * frameWidth + x].store(attribute, std::memory_order_relaxed);
         rowChanged[y].store(true, std::memory_order_release);
     }
-    void touch() { dirty.store(true, std::memory_order_release); }
+    void touch() {
+        dirty.store(true, std::memory_order_release);
+#ifdef KALMERON_FRAME_TURNS
+        frameTurn(*this);
+#endif
+    }
 
     // The presenter's side: clears the marks of the rows changed since the
     // last call and returns the span they lie in. A store that races with
@@ -48,6 +60,10 @@ struct FrameBuffer {
             }
         return span;
     }
+#ifdef KALMERON_FRAME_TURNS
+    unsigned touchesSinceTurn = 0;
+    double lastTurnMs = 0;
+#endif
 };
 
 struct Rgb {

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that building the programs (and, with
 # "test", building and running the tests; with "aarch64", the cross build
-# run under qemu) needs and that are missing. Uses apt-get as root, sudo
+# run under qemu; with "web", the web page and its tests in headless
+# Chromium) needs and that are missing. Uses apt-get as root, sudo
 # otherwise.
 set -euo pipefail
 
@@ -15,8 +16,11 @@ case "${1:-}" in
     # The arm64 libraries come through multiarch, next to the host's.
     packages+=(g++-aarch64-linux-gnu qemu-user imagemagick
       libmpfr-dev:arm64 libgmp-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64) ;;
+  web)
+    # dpkg-dev unpacks the C libraries' Debian sources for tools/build-web-deps.sh.
+    packages+=(emscripten nodejs dpkg-dev chromium python3 python3-websockets imagemagick) ;;
   *)
-    echo "usage: $0 [test|aarch64]" >&2
+    echo "usage: $0 [test|aarch64|web]" >&2
     exit 2 ;;
 esac
 

@@ -1,0 +1,68 @@
+# The web page, built with emscripten twice from the same sources: with
+# threads, for pages that are cross-origin isolated (shared memory), and on
+# one thread with ASYNCIFY for every other page; page.js picks one. The C
+# libraries the page links are built by tools/build-web-deps.sh: every
+# library the web build needs beyond emscripten's own is named here alone.
+set(KALMERON_WEB_DEPS ${CMAKE_SOURCE_DIR}/build-web-deps CACHE PATH "Where tools/build-web-deps.sh puts the web's C libraries")
+set(webLibraries mpfr gmp png16 z)
+foreach(lib ${webLibraries})
+  if(NOT EXISTS ${KALMERON_WEB_DEPS}/lib/lib${lib}.a)
+    message(STATUS "Building the web's C libraries into ${KALMERON_WEB_DEPS}")
+    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-web-deps.sh ${KALMERON_WEB_DEPS} RESULT_VARIABLE built)
+    if(NOT built EQUAL 0)
+      message(FATAL_ERROR "tools/build-web-deps.sh failed")
+    endif()
+    break()
+  endif()
+endforeach()
+list(TRANSFORM webLibraries REPLACE "(.+)" "${KALMERON_WEB_DEPS}/lib/lib\\1.a" OUTPUT_VARIABLE webLibraryFiles)
+
+# The glyph table comes from a tool that runs here, at build time: it is
+# built with the machine's own compiler.
+find_file(UNIFONT_HEX unifont.hex PATHS /usr/share/unifont /usr/share/fonts/unifont REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+find_program(HOST_CXX NAMES c++ g++ clang++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+set(MAKE_FONT ${CMAKE_BINARY_DIR}/host/makeFont)
+add_custom_command(OUTPUT ${MAKE_FONT}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+  COMMAND ${HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tools/makeFont.cpp -o ${MAKE_FONT}
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/makeFont.cpp)
+set(GLYPH_SOURCE ${CMAKE_BINARY_DIR}/generated/cp437Glyphs.cpp)
+add_custom_command(OUTPUT ${GLYPH_SOURCE}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
+  COMMAND ${MAKE_FONT} ${UNIFONT_HEX} ${GLYPH_SOURCE}
+  DEPENDS ${MAKE_FONT} ${UNIFONT_HEX}
+  COMMENT "Generating code page 437 glyphs from Unifont")
+
+file(GLOB WEB_SOURCES CONFIGURE_DEPENDS renderer/*.cpp console/*.cpp platform/*.cpp platform/web/*.cpp)
+# The window's key translation and screen files are the page's too.
+list(APPEND WEB_SOURCES platform/sdl/pcKeyboard.cpp platform/sdl/windowKeys.cpp platform/sdl/screenFile.cpp
+  platform/png/indexedPng.cpp app/web/main.cpp ${GLYPH_SOURCE})
+
+# emscripten's optimizing linker needs Debian's node modules (acorn).
+if(NOT DEFINED ENV{NODE_PATH})
+  set(CMAKE_CXX_LINKER_LAUNCHER ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs)
+endif()
+
+set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
+set(webLinkOptions -fexceptions -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8 -sFORCE_FILESYSTEM=1)
+
+# addWebProgram(NAME FLAGS flags... LINK link-only flags...)
+function(addWebProgram name)
+  cmake_parse_arguments(PARSE_ARGV 1 web "" "" "FLAGS;LINK")
+  add_executable(${name} ${WEB_SOURCES})
+  target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include)
+  target_compile_options(${name} PRIVATE -fexceptions -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h ${web_FLAGS})
+  target_link_options(${name} PRIVATE ${webLinkOptions} ${web_FLAGS} ${web_LINK})
+  target_link_libraries(${name} PRIVATE ${webLibraryFiles})
+  set_target_properties(${name} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+endfunction()
+
+# The program on a thread of its own, the scan's workers beside it.
+addWebProgram(kalmeron FLAGS -pthread LINK -sPROXY_TO_PTHREAD)
+# One thread: the program gives the page a turn at every wait and frame.
+addWebProgram(kalmeron-single FLAGS -DKALMERON_FRAME_TURNS=1 LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
+
+foreach(file index.html page.js)
+  configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
+endforeach()

@@ -1,0 +1,102 @@
+#include "platform/web/WebPlatform.h"
+
+#include <emscripten.h>
+#include <fcntl.h>
+
+#include "platform/sdl/screenFile.h"
+
+namespace {
+
+constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
+
+}  // namespace
+
+WebPlatform::WebPlatform() {
+#ifndef __EMSCRIPTEN_PTHREADS__
+    // One thread: every wait of the program lets the page run, so that its
+    // key events can arrive at all.
+    keys_.setFeeder([] {
+        emscripten_sleep(10);
+        return true;
+    });
+#endif
+    // The page's script reaches this platform through the pointer it is given.
+    MAIN_THREAD_EM_ASM({ kalmeronPage.attach($0); }, this);
+}
+
+WebPlatform::~WebPlatform() {
+    MAIN_THREAD_EM_ASM({ kalmeronPage.attach(0); });
+}
+
+void WebPlatform::writeOutput(std::string_view bytes) {
+    MAIN_THREAD_EM_ASM({ kalmeronPage.write(UTF8ToString($0, $1)); }, bytes.data(), bytes.size());
+}
+
+void WebPlatform::clearTextScreen() {
+    MAIN_THREAD_EM_ASM({ kalmeronPage.clearText(); });
+}
+
+bool WebPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) {
+    std::copy(std::begin(palette), std::end(palette), palette_);
+    frame_.store(&frame);
+    static_assert(sizeof(Rgb) == 3 && sizeof(frame.pixels[0]) == 1 && sizeof(frame.dirty) == 1);
+    MAIN_THREAD_EM_ASM({ kalmeronPage.showFrame($0, $1, $2); }, frame.pixels.data(), &frame.dirty, palette_);
+    return true;
+}
+
+void WebPlatform::closeGraphics() {
+    MAIN_THREAD_EM_ASM({ kalmeronPage.showFrame(0, 0, 0); });
+    frame_.store(nullptr);
+    clearTextScreen();
+}
+
+void WebPlatform::bell() {
+    MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.bell(); });
+}
+
+void WebPlatform::setKeyWatcher(KeyWatcher watcher) {
+    std::lock_guard lock(watcherMutex_);
+    watcher_ = std::move(watcher);
+}
+
+std::optional<std::string> WebPlatform::readInputLine(const std::function<void()>&) {
+    // The page is the console: the program never reads standard input lines.
+    return std::nullopt;
+}
+
+void WebPlatform::showRunState(bool pictureDone, bool paused) {
+    MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.showRunState($0, $1); }, pictureDone, paused);
+}
+
+std::optional<WindowCommand> WebPlatform::takeKey(const DomKey& key) {
+    std::optional<WindowCommand> command;
+    {
+        std::lock_guard lock(watcherMutex_);
+        command = keyboard_.handle(sdlKeyEventOf(key), watcher_, keys_);
+        if (auto text = sdlTextEventOf(key); text && !command) keyboard_.handle(*text, watcher_, keys_);
+    }
+    return command;
+}
+
+void WebPlatform::takeBreakButton() {
+    deliverStroke(breakStroke);
+}
+
+void WebPlatform::deliverStroke(const KeyStroke& stroke) {
+    std::lock_guard lock(watcherMutex_);
+    bool swallowed = watcher_ && watcher_(stroke);
+    if (!swallowed && stroke.pcKey) keys_.push(*stroke.pcKey);
+}
+
+void WebPlatform::saveScreen() {
+    const FrameBuffer* frame = frame_.load();
+    if (!frame) return;
+    // One read of the frame, shown and saved: the two agree even mid-draw.
+    shown_.resize(frameWidth * frameHeight);
+    for (int y = 0; y < frameHeight; ++y)
+        for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame->at(x, y) & 15;
+    EM_ASM({ kalmeronPage.paintAttributes($0); }, shown_.data());
+    // The page's own file system numbers the files as a folder would.
+    std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
+    EM_ASM({ kalmeronPage.download(UTF8ToString($0)); }, name ? name->c_str() : "");
+}

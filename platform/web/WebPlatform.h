@@ -1,0 +1,52 @@
+#pragma once
+// The web page: a canvas for the graphics screen, a panel for standard
+// output, DOM key events for the keyboard. With threads the program runs on
+// a thread of its own, the page's script on the browser's main thread; in
+// the one-thread build the program gives the page its turn whenever it
+// waits and, during the scan, at every frame.
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+#include "platform/Platform.h"
+#include "platform/sdl/pcKeyboard.h"
+#include "platform/web/domKeys.h"
+
+class WebPlatform final : public Platform {
+public:
+    WebPlatform();
+    ~WebPlatform() override;
+    WebPlatform(const WebPlatform&) = delete;
+    WebPlatform& operator=(const WebPlatform&) = delete;
+
+    bool inputIsConsole() const override { return true; }
+    bool outputIsConsole() const override { return true; }
+    void writeOutput(std::string_view bytes) override;
+    void clearTextScreen() override;
+    bool openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) override;
+    void closeGraphics() override;
+    void bell() override;
+    KeyQueue& keyQueue() override { return keys_; }
+    void setKeyWatcher(KeyWatcher watcher) override;
+    std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
+    void showRunState(bool pictureDone, bool paused) override;
+
+    // The page's side, on the browser's main thread.
+    // A key event; returns the window command it is, if any.
+    std::optional<WindowCommand> takeKey(const DomKey& key);
+    void takeBreakButton();  // the break combination, as Ctrl+Break
+    // Shows the frame as it is now and downloads it as kalmeron-NNNN.png.
+    void saveScreen();
+
+private:
+    void deliverStroke(const KeyStroke& stroke);
+
+    KeyQueue keys_;
+    std::mutex watcherMutex_;  // the program thread replaces the watcher
+    KeyWatcher watcher_;
+    PcKeyboard keyboard_;  // main thread only
+
+    std::atomic<const FrameBuffer*> frame_{nullptr};
+    Rgb palette_[16]{};
+    std::vector<uint8_t> shown_;  // main thread: the attributes of a saved screen
+};

@@ -1,0 +1,41 @@
+#pragma once
+// What emscripten's libc++ (13) lacks of C++20 and the shared sources use,
+// filled in for the web build only (given to every file with -include).
+#include <bit>
+#include <cerrno>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <system_error>
+#include <type_traits>
+
+#if defined(_LIBCPP_VERSION) && _LIBCPP_VERSION < 14000
+namespace std {
+
+template <class To, class From>
+    requires(sizeof(To) == sizeof(From) && is_trivially_copyable_v<To> && is_trivially_copyable_v<From>)
+constexpr To bit_cast(const From& from) noexcept {
+    return __builtin_bit_cast(To, from);
+}
+
+// Decimal text to the nearest double. musl's strtod rounds correctly and its
+// locale is always "C"; it reports ERANGE where the result overflows or
+// underflows, and the value is then left alone, as from_chars does.
+inline from_chars_result from_chars(const char* first, const char* last, double& value) {
+    char text[64];
+    size_t length = size_t(last - first);
+    if (length == 0 || length >= sizeof text) return {first, errc::invalid_argument};
+    memcpy(text, first, length);
+    text[length] = 0;
+    char* end = nullptr;
+    errno = 0;
+    double parsed = strtod(text, &end);
+    if (end == text) return {first, errc::invalid_argument};
+    const char* stop = first + (end - text);
+    if (errno == ERANGE) return {stop, errc::result_out_of_range};
+    value = parsed;
+    return {stop, errc{}};
+}
+
+}  // namespace std
+#endif
