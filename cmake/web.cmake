@@ -4,18 +4,20 @@
 # libraries the page links are built by tools/build-web-deps.sh: every
 # library the web build needs beyond emscripten's own is named here alone.
 set(KALMERON_WEB_DEPS ${CMAKE_SOURCE_DIR}/build-web-deps CACHE PATH "Where tools/build-web-deps.sh puts the web's C libraries")
-set(webLibraries mpfr gmp png16 z)
-foreach(lib ${webLibraries})
-  if(NOT EXISTS ${KALMERON_WEB_DEPS}/lib/lib${lib}.a)
-    message(STATUS "Building the web's C libraries into ${KALMERON_WEB_DEPS}")
-    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-web-deps.sh ${KALMERON_WEB_DEPS} RESULT_VARIABLE built)
+set(deps ${KALMERON_WEB_DEPS})
+set(sharedLibraries ${deps}/lib/libgmp.a ${deps}/lib/libpng16.a ${deps}/lib/libz.a)
+set(threadLibraries ${deps}/lib/libmpfr.a ${sharedLibraries})
+set(singleLibraries ${deps}/single/lib/libmpfr.a ${sharedLibraries})  # MPFR without thread-local storage
+foreach(lib ${threadLibraries} ${singleLibraries})
+  if(NOT EXISTS ${lib})
+    message(STATUS "Building the web's C libraries into ${deps}")
+    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-web-deps.sh ${deps} RESULT_VARIABLE built)
     if(NOT built EQUAL 0)
       message(FATAL_ERROR "tools/build-web-deps.sh failed")
     endif()
     break()
   endif()
 endforeach()
-list(TRANSFORM webLibraries REPLACE "(.+)" "${KALMERON_WEB_DEPS}/lib/lib\\1.a" OUTPUT_VARIABLE webLibraryFiles)
 
 # The glyph table comes from a tool that runs here, at build time: it is
 # built with the machine's own compiler.
@@ -47,21 +49,21 @@ set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(webLinkOptions -fexceptions -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8 -sFORCE_FILESYSTEM=1)
 
-# addWebProgram(NAME FLAGS flags... LINK link-only flags...)
+# addWebProgram(NAME LIBRARIES files... FLAGS flags... LINK link-only flags...)
 function(addWebProgram name)
-  cmake_parse_arguments(PARSE_ARGV 1 web "" "" "FLAGS;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 web "" "" "LIBRARIES;FLAGS;LINK")
   add_executable(${name} ${WEB_SOURCES})
   target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include)
   target_compile_options(${name} PRIVATE -fexceptions -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h ${web_FLAGS})
   target_link_options(${name} PRIVATE ${webLinkOptions} ${web_FLAGS} ${web_LINK})
-  target_link_libraries(${name} PRIVATE ${webLibraryFiles})
+  target_link_libraries(${name} PRIVATE ${web_LIBRARIES})
   set_target_properties(${name} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
 endfunction()
 
 # The program on a thread of its own, the scan's workers beside it.
-addWebProgram(kalmeron FLAGS -pthread LINK -sPROXY_TO_PTHREAD)
+addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread LINK -sPROXY_TO_PTHREAD)
 # One thread: the program gives the page a turn at every wait and frame.
-addWebProgram(kalmeron-single FLAGS -DKALMERON_FRAME_TURNS=1 LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
+addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -DKALMERON_FRAME_TURNS=1 LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
 
 foreach(file index.html page.js)
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)

@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
 # Builds the C libraries the web page links (GMP and MPFR for the model's
 # exact path, zlib and libpng for Print Screen) with emscripten, from
-# Debian's own source packages, into PREFIX (default build-web-deps/).
+# Debian's own source packages, into PREFIX (default build-web-deps/); the
+# one-thread page's MPFR into PREFIX/single.
 # Skips everything when PREFIX already holds them. Fetching the sources
 # needs root (or sudo) for apt's lists: a private copy is used, with the
 # machine's deb lines turned into deb-src lines.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=$(realpath -m "${1:-build-web-deps}")
-libraries=(libgmp.a libmpfr.a libz.a libpng16.a)
+libraries=(lib/libgmp.a lib/libmpfr.a single/lib/libmpfr.a lib/libz.a lib/libpng16.a)
 have=1
-for lib in "${libraries[@]}"; do [ -f "$prefix/lib/$lib" ] || have=0; done
+for lib in "${libraries[@]}"; do [ -f "$prefix/$lib" ] || have=0; done
 [ "$have" = 1 ] && exit 0
 
 export NODE_PATH=${NODE_PATH:-/usr/share/nodejs}
@@ -56,15 +57,21 @@ src=$(fetch gmp gmp)
   --prefix="$prefix" CFLAGS="$flags" >/dev/null && emmake make -j"$jobs" >/dev/null && emmake make install >/dev/null)
 }
 
-built libmpfr.a || {
-src=$(fetch mpfr4 mpfr4)
-[ -f "$src/doc/Makefile.in" ] || { mkdir -p "$src/doc"; printf 'all install clean:\n' >"$src/doc/Makefile.in"; }
-# Thread-safe asked for outright: a cross build cannot test for it, and the
-# scan's workers each keep their own MPFR state.
-(cd "$src" && emconfigure ./configure --host=wasm32-unknown-emscripten --enable-static --disable-shared \
-  --enable-thread-safe --with-gmp="$prefix" --prefix="$prefix" CFLAGS="$flags" >/dev/null &&
-  emmake make -j"$jobs" >/dev/null && emmake make install >/dev/null)
+# Twice: thread-safe for the threaded page, whose scan workers each keep
+# their own MPFR state (asked for outright: a cross build cannot test for
+# it), and plain for the one-thread page, which has no thread-local storage.
+buildMpfr() {  # destination, then configure's extra arguments
+  local destination=$1
+  shift
+  src=$(fetch mpfr4 mpfr4)
+  [ -f "$src/doc/Makefile.in" ] || { mkdir -p "$src/doc"; printf 'all install clean:\n' >"$src/doc/Makefile.in"; }
+  (cd "$src" && { [ ! -f Makefile ] || emmake make distclean >/dev/null; } &&
+    emconfigure ./configure --host=wasm32-unknown-emscripten --enable-static --disable-shared \
+      --with-gmp="$prefix" --prefix="$destination" "$@" >/dev/null &&
+    emmake make -j"$jobs" >/dev/null && emmake make install >/dev/null)
 }
+built libmpfr.a || buildMpfr "$prefix" --enable-thread-safe CFLAGS="$flags"
+[ -f "$prefix/single/lib/libmpfr.a" ] || buildMpfr "$prefix/single" --disable-thread-safe CFLAGS=-O2
 
 built libz.a || {
 src=$(fetch zlib zlib)

@@ -47,8 +47,12 @@ const kalmeronPage = (() => {
 
   function paintAttributes(pointer) { paintFrom(pointer, 15); }
 
-  function present() {
+  function paintIfChanged() {
     if (frame && Atomics.exchange(Module.HEAPU8, dirty, 0)) paintFrom(frame, 15);
+  }
+
+  function present() {
+    paintIfChanged();
     requestAnimationFrame(present);
   }
 
@@ -172,7 +176,7 @@ const kalmeronPage = (() => {
   // Whether the program has started and takes keys.
   function ready() { return platform !== 0; }
 
-  return { attach, ready, write, clearText, showFrame, paintAttributes, showRunState, bell, download,
+  return { attach, ready, write, clearText, showFrame, paintAttributes, paintIfChanged, showRunState, bell, download,
     threads: self.crossOriginIsolated === true };
 })();
 
