@@ -38,7 +38,7 @@ add_custom_command(OUTPUT ${GLYPH_SOURCE}
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS renderer/*.cpp console/*.cpp platform/*.cpp platform/web/*.cpp)
 # The window's key translation and screen files are the page's too.
 list(APPEND WEB_SOURCES platform/sdl/pcKeyboard.cpp platform/sdl/windowKeys.cpp platform/sdl/screenFile.cpp
-  platform/png/indexedPng.cpp app/web/main.cpp ${GLYPH_SOURCE})
+  platform/png/indexedPng.cpp platform/png/numberedFile.cpp app/web/main.cpp ${GLYPH_SOURCE})
 
 # emscripten's optimizing linker needs Debian's node modules (acorn).
 if(NOT DEFINED ENV{NODE_PATH})

@@ -61,6 +61,8 @@ const kalmeronPage = (() => {
   }
 
   function showRunState(pictureDone, paused) {
+    // The title never runs ahead of the screen: "done" comes with the whole picture.
+    paintIfChanged();
     runState = paused ? ' - paused' : pictureDone ? ' - done' : '';
     showTitle();
   }
