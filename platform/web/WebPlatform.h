@@ -30,6 +30,9 @@ public:
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
+    // Nothing ends the page's run from outside (the Break button is the
+    // break key): the wait takes its key like any other.
+    void showReturnWait() override {}
 
     // The page's side, on the browser's main thread.
     // A key event; returns the window command it is, if any.
