@@ -24,7 +24,9 @@ window.benchTimes = {};
   const canvas = document.getElementById('screen');
   if (canvas && !benchTimes.prompt) {
     const rgba = canvas.getContext('2d').getImageData(0, 0, 640, 16).data;
-    for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) { benchTimes.prompt = performance.now(); break; }
+    for (let i = 0; i < rgba.length; i += 4) {
+      if (rgba[i] | rgba[i + 1] | rgba[i + 2]) { benchTimes.prompt = performance.now(); break; }
+    }
   }
   if (document.title === 'KALMERON - done' && !benchTimes.done) benchTimes.done = performance.now();
   requestAnimationFrame(watch);

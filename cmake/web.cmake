@@ -3,7 +3,8 @@
 # one thread with ASYNCIFY for every other page; page.js picks one. The C
 # libraries the page links are built by tools/build-web-deps.sh: every
 # library the web build needs beyond emscripten's own is named here alone.
-set(KALMERON_WEB_DEPS ${CMAKE_SOURCE_DIR}/build-web-deps CACHE PATH "Where tools/build-web-deps.sh puts the web's C libraries")
+set(KALMERON_WEB_DEPS ${CMAKE_SOURCE_DIR}/build-web-deps
+  CACHE PATH "Where tools/build-web-deps.sh puts the web's C libraries")
 set(deps ${KALMERON_WEB_DEPS})
 set(sharedLibraries ${deps}/lib/libgmp.a ${deps}/lib/libpng16.a ${deps}/lib/libz.a)
 set(threadLibraries ${deps}/lib/libmpfr.a ${sharedLibraries})
@@ -54,7 +55,8 @@ function(addWebProgram name)
   cmake_parse_arguments(PARSE_ARGV 1 web "" "" "LIBRARIES;FLAGS;LINK")
   add_executable(${name} ${WEB_SOURCES})
   target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include)
-  target_compile_options(${name} PRIVATE -fexceptions -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h ${web_FLAGS})
+  target_compile_options(${name} PRIVATE -fexceptions
+    -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h ${web_FLAGS})
   target_link_options(${name} PRIVATE ${webLinkOptions} ${web_FLAGS} ${web_LINK})
   target_link_libraries(${name} PRIVATE ${web_LIBRARIES})
   set_target_properties(${name} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
@@ -63,7 +65,8 @@ endfunction()
 # The program on a thread of its own, the scan's workers beside it.
 addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread LINK -sPROXY_TO_PTHREAD)
 # One thread: the program gives the page a turn at every wait and frame.
-addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -DKALMERON_FRAME_TURNS=1 LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
+addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -DKALMERON_FRAME_TURNS=1
+  LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
 
 foreach(file index.html page.js)
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)

@@ -15,8 +15,8 @@ struct RowSpan {
     bool empty() const { return first > last; }
 };
 
-struct FrameBuffer;
 #ifdef KALMERON_FRAME_TURNS
+struct FrameBuffer;
 // The one-thread web page: the program's drawing gives the page its turn
 // about once a frame, so that it can show the picture and take keys.
 void frameTurn(FrameBuffer& frame);

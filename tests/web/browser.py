@@ -169,8 +169,11 @@ async def canvasRgb(page):
         const c = document.getElementById('screen');
         const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         const rgb = new Uint8Array(rgba.length / 4 * 3);
-        for (let i = 0, j = 0; i < rgba.length; i += 4) { rgb[j++] = rgba[i]; rgb[j++] = rgba[i + 1]; rgb[j++] = rgba[i + 2]; }
-        let s = ''; for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
+        for (let i = 0, j = 0; i < rgba.length; i += 4) {
+            rgb[j++] = rgba[i]; rgb[j++] = rgba[i + 1]; rgb[j++] = rgba[i + 2];
+        }
+        let s = '';
+        for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
         return [c.width, c.height, btoa(s)];
     })()''')
     width, height, encoded = data
