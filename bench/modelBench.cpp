@@ -10,6 +10,7 @@
 #include "bench/medianSeconds.h"
 #include "console/floatingPoint.h"
 #include "platform/FrameBuffer.h"
+#include "platform/cores.h"
 #include "renderer/exactModel.h"
 #include "renderer/parallelScan.h"
 #if KALMERON_X87_REFERENCE
@@ -32,7 +33,7 @@ double perMillion(uint64_t count, uint64_t steps) { return steps ? 1e6 * double(
 int main(int argc, char** argv) {
     setUpFloatingPoint();
     int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 3;
-    unsigned cores = defaultScanThreads();
+    unsigned cores = usableCores();
     const Plane planes[] = {
         {"1, 2, 4, 2, 4", {1, 2, 4, 2, 4}},
         {"255, 2, 4, 2, 4", {255, 2, 4, 2, 4}},

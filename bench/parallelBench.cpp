@@ -13,13 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "platform/cores.h"
 #include "platform/fake/FakePlatform.h"
 #include "renderer/consoleEnv.h"
 #include "renderer/parallelScan.h"
 
 namespace {
 
-constexpr int scanPoints = 641 * 481;
+using screenSize::scanPoints;
 
 // What a scan leaves: the visible picture, the carried state and how it ended.
 struct ScanResult {
@@ -94,8 +95,8 @@ struct StopAtFirstPlot {
 EscapeShare warmupEscapes(const RendererState& derived) {
     int escaped = 0, failed = 0;
     StopAtFirstPlot env;
-    for (int16_t row = 0; row <= 480; ++row)
-        for (int16_t column = 0; column <= 640; ++column) {
+    for (int16_t row = 0; row <= screenSize::height; ++row)
+        for (int16_t column = 0; column <= screenSize::width; ++column) {
             RendererState r = derived;
             r.row = row;
             r.column = column;
@@ -123,7 +124,7 @@ struct Picture {
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 3;
-    unsigned cores = defaultScanThreads();
+    unsigned cores = usableCores();
     std::vector<unsigned> threadCounts = {1};
     for (unsigned t : {2u, cores})
         if (t > threadCounts.back()) threadCounts.push_back(t);

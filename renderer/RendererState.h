@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "renderer/numericModel.h"
+#include "renderer/screenSize.h"
 
 struct RendererState {
     // The five parameters and the plane derived from them.

@@ -10,11 +10,11 @@
 #include "renderer/RendererState.h"
 #include "renderer/logSum.h"
 
-// The steps of the running sum, shared with the parallel scan, which
-// replays them from logarithms its workers computed.
-inline void addToSum(RendererState& r, TermLog t) { r.exponentSum = logSum(t, r.exponentSum); }
-inline bool sumIsPositive(const RendererState& r) { return r.exponentSum > 0.0; }
-inline void divideSum(RendererState& r) { r.exponentSum = divideSingle(r.exponentSum, r.stepLimit); }
+// The steps of the running sum, on the sum by value: the parallel scan
+// replays them from its workers' logarithms with the sum in a register.
+inline float sumWithLog(float sum, TermLog t) { return logSum(t, sum); }
+inline bool sumIsPositive(float sum) { return sum > 0.0f; }
+inline float sumDivided(float sum, int16_t limit) { return divideSingle(sum, limit); }
 
 // The colour of a sum that is not positive, after its division.
 inline void applyColourRule(RendererState& r) {
@@ -41,7 +41,7 @@ TermLog lnOf(Env& env, float term) {
 // The sum step; the logarithm comes through the environment when it watches.
 template <class Env>
 void addTermToSum(RendererState& r, Env& env) {
-    addToSum(r, lnOf(env, r.term));
+    r.exponentSum = sumWithLog(r.exponentSum, lnOf(env, r.term));
 }
 
 template <class Env>
@@ -95,14 +95,14 @@ sumStep:
     env.poll();
     addTermToSum(r, env);
     env.poll();
-    if (sumIsPositive(r)) {
+    if (sumIsPositive(r.exponentSum)) {
         env.poll();
         r.colour = 0;
         env.poll();
         goto plot;
     }
     env.poll();
-    divideSum(r);
+    r.exponentSum = sumDivided(r.exponentSum, r.stepLimit);
     env.poll();
     applyColourRule(r);
     env.poll();

@@ -5,7 +5,7 @@
 #include "renderer/parallelScan.h"
 
 // Each `linePoll` begins a source line of the main sequence.
-void mainProgram(RendererState& r, Console& console) {
+void mainProgram(RendererState& r, Console& console, unsigned scanThreads) {
     ScreenState& screen = console.screen;
     RunTimeState& rt = console.runTime;
 
@@ -30,7 +30,7 @@ void mainProgram(RendererState& r, Console& console) {
 
     ConsoleEnv env{console};
     derivePlane(r, env);
-    scanOnCores(r, env, defaultScanThreads());
+    scanOnCores(r, env, scanThreads);
     notePictureDone(rt);
 
     linePoll(rt);

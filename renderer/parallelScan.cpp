@@ -4,23 +4,44 @@
 #include <atomic>
 #include <climits>
 #include <cmath>
+#include <condition_variable>
+#include <functional>
 #include <memory>
-#include <sched.h>
+#include <mutex>
 #include <thread>
 #include <vector>
 
 #include "renderer/scan.h"
 
+// The terms of the parallel scan.
+//
 // A point depends on the points before it only through exponentSum and
-// sumLimit, and only when its orbit escapes in the warm-up: then its sum
-// loop goes on from the carried sum. Its orbit, terms and logarithms do not
-// depend on that sum, so workers compute every point ahead, keeping the
-// logarithms of such points; the calling thread then settles the points in
-// scan order, replaying the cheap sum steps from the carried state.
+// sumLimit, and only when its orbit escapes in the warm-up (a warm-up
+// escape): its sum loop then goes on from the carried sum, up to the
+// carried limit, instead of starting afresh. Its orbit, terms and
+// logarithms do not depend on that sum. So:
+//
+// - Workers compute every point ahead, from a zero sum, in blocks of
+//   consecutive points. For a warm-up escape they keep the logarithm of
+//   every later sum step (NaN for a step that escapes again).
+// - The calling thread settles the points in scan order: it polls, plots
+//   the point's final colour and updates the carried state. Settling a
+//   warm-up escape means replaying its sum steps from the carried sum and
+//   limit: a few binary64 operations a step, the sum in a register.
+// - A block's head is its points up to the first that starts a fresh sum.
+//   Everything after that point no longer depends on earlier blocks, so the
+//   worker settles it itself; the caller replays only the head.
+//
+// Hand-off: workers claim blocks from a counter and fill a ring of slots;
+// a slot is free again once the caller has settled the block a ring before.
+// Nobody sleeps while there is work: the caller spins briefly, then sleeps
+// only until the one block it waits for, and a worker wakes it only then;
+// workers that run a ring ahead sleep until a quarter of the ring is free.
+// The threads live in one pool for the whole process.
 namespace {
 
-constexpr int scanColumns = 641;
-constexpr int scanPoints = scanColumns * 481;
+using screenSize::scanColumns;
+using screenSize::scanPoints;
 constexpr int blockPoints = 64;
 constexpr int maxSumSteps = 256;  // a warm-up escape at step k >= 0 leaves steps k+1 to 256
 
@@ -30,7 +51,7 @@ struct Settled {
 };
 
 struct PointRecord {
-    bool escaped;       // the warm-up escaped: the sum loop goes on from the carried state
+    bool escaped;       // a warm-up escape: the sum loop goes on from the carried state
     bool sumStarted;    // the sum loop started afresh (from a zero sum)
     bool failed;
     bool failedAtRow;   // the failure was the row value's store, before the point
@@ -115,22 +136,32 @@ Settled replay(RendererState& r, const PointRecord& record, const TermLog* logs)
         }
         return {record.colour, record.failed};
     }
-    int step = record.escapeStep + 1;
-    int done = 0;
+    int first = record.escapeStep + 1;
+    // The steps first to sumLimit that the worker recorded.
+    int count = std::clamp(r.sumLimit - first + 1, 0, int{record.steps});
+    const int16_t divisor = r.stepLimit;
+    float sum = r.exponentSum;
     enum { escape, positive, divided } last = escape;
-    for (; done < record.steps && step <= r.sumLimit; ++done, ++step) {
-        if (std::isnan(logs[done].ln)) {
-            last = escape;
-            continue;
+    try {
+        for (int done = 0; done < count; ++done) {
+            TermLog l = logs[done];
+            if (std::isnan(l.ln)) [[unlikely]] {
+                last = escape;
+                continue;
+            }
+            sum = sumWithLog(sum, l);
+            if (sumIsPositive(sum)) {
+                last = positive;
+            } else {
+                sum = sumDivided(sum, divisor);
+                last = divided;
+            }
         }
-        addToSum(r, logs[done]);
-        if (sumIsPositive(r)) {
-            last = positive;
-        } else {
-            divideSum(r);
-            last = divided;
-        }
+    } catch (const RunTimeError&) {
+        r.exponentSum = sum;  // as the failing step leaves it
+        throw;
     }
+    r.exponentSum = sum;
     // Only the colour of the last step shows.
     int16_t colour = 1;
     if (last == positive) colour = 0;
@@ -138,29 +169,104 @@ Settled replay(RendererState& r, const PointRecord& record, const TermLog* logs)
         applyColourRule(r);
         colour = r.colour;
     }
-    return {colour, record.failed && done == record.steps && step <= r.sumLimit};
+    // The worker's failure shows only if the carried limit reaches it.
+    bool reachesFailure = count == record.steps && first + count <= r.sumLimit;
+    return {colour, record.failed && reachesFailure};
 }
+
+inline void cpuRelax() {
+#if defined(__x86_64__) || defined(__i386__)
+    __builtin_ia32_pause();
+#elif defined(__aarch64__)
+    asm volatile("yield");
+#endif
+}
+
+// Spins on a condition for a short while; false if it never held.
+template <class Condition>
+bool spinUntil(Condition holds) {
+    for (int i = 0; i < 4000; ++i) {
+        if (holds()) return true;
+        cpuRelax();
+    }
+    return false;
+}
+
+// Threads kept for the whole process, lent to one scan at a time.
+class WorkerPool {
+public:
+    static WorkerPool& shared() {
+        // Never destroyed: a process may end while a scan is under way.
+        static WorkerPool* pool = new WorkerPool;
+        return *pool;
+    }
+
+    // Runs `task` on `helpers` threads and returns at once; finish() waits
+    // for them. One task at a time: a second start waits for the first.
+    void start(unsigned helpers, std::function<void()> task) {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return !busy_; });
+        busy_ = true;
+        while (threads_.size() < helpers) threads_.emplace_back([this] { serve(); });
+        task_ = std::move(task);
+        pending_ = helpers;
+        lock.unlock();
+        wake_.notify_all();
+    }
+
+    void finish() {
+        std::unique_lock lock(mutex_);
+        idle_.wait(lock, [&] { return pending_ == 0 && running_ == 0; });
+        task_ = nullptr;
+        busy_ = false;
+        lock.unlock();
+        idle_.notify_all();
+    }
+
+private:
+    void serve() {
+        std::unique_lock lock(mutex_);
+        for (;;) {
+            wake_.wait(lock, [&] { return pending_ > 0; });
+            --pending_;
+            ++running_;
+            lock.unlock();
+            task_();
+            lock.lock();
+            if (--running_ == 0 && pending_ == 0) idle_.notify_all();
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_, idle_;
+    std::vector<std::thread> threads_;
+    std::function<void()> task_;
+    unsigned pending_ = 0, running_ = 0;
+    bool busy_ = false;
+};
 
 class Engine {
 public:
     Engine(const RendererState& plane, unsigned threads)
-        : plane_(plane), window_(static_cast<int>(4 * threads)), slots_(window_) {
+        : plane_(plane),
+          window_(static_cast<int>(4 * threads)),
+          wakeBatch_(std::max(1, window_ / 4)),
+          slots_(window_) {
         for (Slot& slot : slots_) slot.logs.reset(new TermLog[blockPoints * maxSumSteps]);
-        for (unsigned i = 0; i < threads; ++i) workers_.emplace_back([this] { work(); });
+        WorkerPool::shared().start(threads, [this] { work(); });
     }
 
     ~Engine() {
         stop_.store(true);
-        settled_.store(INT_MAX / 2, std::memory_order_release);
+        settled_.store(INT_MAX / 2);
         settled_.notify_all();
-        for (std::thread& worker : workers_) worker.join();
+        WorkerPool::shared().finish();
     }
 
     void settle(RendererState& r, ScanSink& sink) {
         for (int block = 0; block < blockCount; ++block) {
             Slot& slot = slots_[block % window_];
-            for (int ready; (ready = slot.readyBlock.load(std::memory_order_acquire)) != block;)
-                slot.readyBlock.wait(ready);
+            awaitBlock(slot, block);
             int first = block * blockPoints;
             for (int i = 0; i < blockPoints && first + i < scanPoints; ++i) {
                 r.row = static_cast<int16_t>((first + i) / scanColumns);
@@ -189,8 +295,7 @@ public:
                 }
             }
             if (r.sumLimit != 0) sumLimitSet_.store(true, std::memory_order_relaxed);
-            settled_.store(block + 1, std::memory_order_release);
-            settled_.notify_all();
+            releaseSlot(block + 1);
         }
         // As the sequential scan leaves them: the last point's rates, and
         // both counters one past their bounds.
@@ -215,9 +320,42 @@ private:
         std::unique_ptr<TermLog[]> logs;
     };
 
+    // The waits pair a store with a load of the other side's flag, both
+    // sequentially consistent: either the sleeper sees the store, or the
+    // storer sees the sleeper and wakes it.
+    void awaitBlock(Slot& slot, int block) {
+        if (spinUntil([&] { return slot.readyBlock.load(std::memory_order_acquire) == block; })) return;
+        callerAwaits_.store(block);
+        for (int ready; (ready = slot.readyBlock.load()) != block;) slot.readyBlock.wait(ready);
+        callerAwaits_.store(-1, std::memory_order_relaxed);
+    }
+
+    void publishBlock(Slot& slot, int block) {
+        slot.readyBlock.store(block);
+        if (callerAwaits_.load() == block) slot.readyBlock.notify_all();
+    }
+
+    // A worker's block may use its slot once the block a ring before is settled.
+    void awaitSlot(int block) {
+        auto free = [&](int settled) { return block < settled + window_; };
+        if (spinUntil([&] { return free(settled_.load(std::memory_order_acquire)); })) return;
+        sleepingWorkers_.fetch_add(1);
+        // Sleep until a whole batch of slots is free: a wake per batch, not per block.
+        int wanted = block - window_ + 1;
+        wanted = (wanted + wakeBatch_ - 1) / wakeBatch_ * wakeBatch_;
+        for (int settled; (settled = settled_.load()) < wanted && !stop_.load();) settled_.wait(settled);
+        sleepingWorkers_.fetch_sub(1);
+    }
+
+    void releaseSlot(int settledBlocks) {
+        settled_.store(settledBlocks);
+        if ((settledBlocks % wakeBatch_ == 0 || settledBlocks == blockCount) && sleepingWorkers_.load() > 0)
+            settled_.notify_all();
+    }
+
     // Points after one that starts its sum afresh no longer depend on the
     // blocks before: the worker settles them, leaving the caller only the
-    // warm-up escapes at the head of the block.
+    // block's head.
     void settleTail(Slot& slot, int count) {
         slot.tailStart = count;
         for (int i = 0; i < count; ++i)
@@ -236,11 +374,9 @@ private:
 
     void work() {
         for (;;) {
-            int block = nextBlock_.fetch_add(1);
+            int block = nextBlock_.fetch_add(1, std::memory_order_relaxed);
             if (block >= blockCount) return;
-            // The block's slot is free once the block a window before it is settled.
-            for (int settled; block >= (settled = settled_.load(std::memory_order_acquire)) + window_;)
-                settled_.wait(settled);
+            awaitSlot(block);
             if (stop_.load()) return;
             Slot& slot = slots_[block % window_];
             int first = block * blockPoints;
@@ -253,36 +389,71 @@ private:
                 wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
             }
             settleTail(slot, count);
-            slot.readyBlock.store(block, std::memory_order_release);
-            slot.readyBlock.notify_all();
+            publishBlock(slot, block);
         }
     }
 
     const RendererState plane_;
     const int window_;
+    const int wakeBatch_;
     std::vector<Slot> slots_;
     std::atomic<int> nextBlock_{0};
     std::atomic<int> settled_{0};
+    std::atomic<int> callerAwaits_{-1};
+    std::atomic<int> sleepingWorkers_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> sumLimitSet_{false};  // some settled point has set sumLimit
     PointRecord spare_;                      // the caller's own, for recomputed points
     std::unique_ptr<TermLog[]> spareLogs_{new TermLog[maxSumSteps]};
-    std::vector<std::thread> workers_;
+};
+
+// Counts a point's polls, about five a map step: its work, as a worker
+// would do it before any sum is carried.
+struct CountingEnv {
+    long polls = 0;
+    bool sumStarted = false, escaped = false;
+    void poll() { ++polls; }
+    void sumStarts() { sumStarted = true; }
+    void plot(int16_t, int16_t, int16_t) { escaped = escaped || !sumStarted; }
 };
 
 }  // namespace
 
-bool workersSuit(const RendererState& r, unsigned threads) {
+bool workersCanShare(const RendererState& r, unsigned threads) {
     double s = std::nearbyint(double(r.firstStep));
     return threads > 1 && s >= 0 && s <= 32767;
 }
 
-unsigned defaultScanThreads() {
-    // The cores this process may run on, which a container or taskset can
-    // make fewer than the machine's.
-    cpu_set_t cores;
-    if (sched_getaffinity(0, sizeof cores, &cores) == 0) return std::max(1, CPU_COUNT(&cores));
-    return std::max(1u, std::thread::hardware_concurrency());
+bool worthSharing(const RendererState& plane) {
+    // A sample spread over rows and columns; it stops as soon as the work
+    // is clearly enough, so a costly picture pays little for the estimate.
+    constexpr int stride = 61;
+    constexpr int samples = (scanPoints + stride - 1) / stride;
+    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
+    constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
+    long polls = 0;
+    int escapes = 0;
+    bool sumStarted = false;
+    for (int index = 0; index < scanPoints; index += stride) {
+        RendererState w = plane;
+        w.row = static_cast<int16_t>(index / scanColumns);
+        w.column = static_cast<int16_t>(index % scanColumns);
+        w.sumLimit = INT16_MIN;
+        CountingEnv env;
+        try {
+            setRowRate(w, env);
+            setColumnRate(w, env);
+            iteratePoint(w, env, w.column, w.row);
+        } catch (const RunTimeError&) {
+            break;  // the scan ends there
+        }
+        polls += env.polls;
+        escapes += env.escaped;
+        sumStarted = sumStarted || env.sumStarted;
+        // Once a sum has started, later warm-up escapes carry its steps.
+        if (polls + (sumStarted ? long{escapes} * escapePolls : 0) > pollsPerPoint * samples) return true;
+    }
+    return false;
 }
 
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) {

@@ -14,12 +14,13 @@ struct ScanSink {
     virtual void plot(int16_t column, int16_t row, int16_t colour) = 0;
 };
 
-unsigned defaultScanThreads();
-
 // Whether workers can share the scan: more than one thread, and a first
 // step from 0 up (below 0 the first point fails; nothing to share).
-bool workersSuit(const RendererState& r, unsigned threads);
-// The parallel scan proper; needs workersSuit. `r` holds the derived plane
+bool workersCanShare(const RendererState& r, unsigned threads);
+// Whether the picture has work enough to gain from sharing, from a cheap
+// estimate: a picture of few steps a point is done sooner on one thread.
+bool worthSharing(const RendererState& plane);
+// The parallel scan proper; needs workersCanShare. `r` holds the derived plane
 // (derivePlane has run). Each point is plotted once, in its final colour
 // (or, for the failing point, in the colour it last had); the sink polls
 // between points. On a failure it throws RunTimeError as the sequential scan
@@ -29,8 +30,8 @@ bool workersSuit(const RendererState& r, unsigned threads);
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
 
 // The scan for an environment with poll() and plot(): on the workers where
-// they suit, otherwise the sequential scan on the environment itself.
-// One thread is always the sequential scan.
+// they can share it and it is worth sharing, otherwise the sequential scan
+// on the environment itself. One thread is always the sequential scan.
 template <class Env>
 void scanOnCores(RendererState& r, Env& env, unsigned threads) {
     struct EnvSink : ScanSink {
@@ -39,7 +40,7 @@ void scanOnCores(RendererState& r, Env& env, unsigned threads) {
         void poll() override { env.poll(); }
         void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
     };
-    if (!workersSuit(r, threads)) return scanPlane(r, env);
+    if (!workersCanShare(r, threads) || !worthSharing(r)) return scanPlane(r, env);
     EnvSink sink(env);
     scanWithWorkers(r, sink, threads);
 }

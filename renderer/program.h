@@ -7,8 +7,9 @@
 #include "console/Console.h"
 #include "renderer/RendererState.h"
 
-// The main sequence: from the first clear to the endless idle.
-[[noreturn]] void mainProgram(RendererState& r, Console& console);
+// The main sequence: from the first clear to the endless idle; the scan
+// runs on `scanThreads` threads.
+[[noreturn]] void mainProgram(RendererState& r, Console& console, unsigned scanThreads);
 
 // One entry: prompt, edit, convert, and ask again until the line is good.
 float promptNumber(Console& console, std::string_view prompt);

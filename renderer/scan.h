@@ -14,8 +14,8 @@ void derivePlane(RendererState& r, Env& env) {
     r.yMax = r.y2;
 
     env.poll();
-    r.screenWidth = 640;
-    r.screenHeight = 480;
+    r.screenWidth = screenSize::width;
+    r.screenHeight = screenSize::height;
     r.stepLimit = 256;
     r.escapeLimit = storeExactly(1E16);
 

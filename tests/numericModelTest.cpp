@@ -8,6 +8,7 @@
 #include <cmath>
 #include <functional>
 #include <random>
+#include <thread>
 #include <vector>
 
 #include "renderer/exactModel.h"
@@ -350,6 +351,34 @@ TEST(NumericModel, DivisionByAnyDivisor) {
         ASSERT_EQ(model, fromStored(exactModel::quotient(value, divisor))) << describe(value, 0) << " / " << divisor;
     }
     EXPECT_THROW(divideSingle(1.0f, 0), RunTimeError);
+}
+
+// The sum's divide by the step limit, a multiply in single precision, is
+// the exact quotient rounded once, as the extended divide and store give
+// it: for every single, subnormal results and infinities included.
+TEST(NumericModel, DividingBy256IsTheExactQuotientRoundedOnceForEverySingle) {
+    // Unknown to the compiler, which would otherwise narrow the binary64
+    // product below to the very single multiply it is held against.
+    volatile double scaleSource = 0x1p-8;
+    const double scale = scaleSource;
+    unsigned threads = std::max(1u, std::thread::hardware_concurrency());
+    std::vector<uint64_t> wrong(threads);
+    std::vector<std::thread> workers;
+    for (unsigned t = 0; t < threads; ++t)
+        workers.emplace_back([&, t] {
+            uint64_t from = (uint64_t{1} << 32) * t / threads, to = (uint64_t{1} << 32) * (t + 1) / threads;
+            for (uint64_t bits = from; bits < to; ++bits) {
+                auto value = std::bit_cast<float>(static_cast<uint32_t>(bits));
+                float divided = divideSingle(value, 256);
+                float once = static_cast<float>(double(value) * scale);  // the product is exact in binary64
+                wrong[t] += std::bit_cast<uint32_t>(divided) != std::bit_cast<uint32_t>(once) &&
+                            !(std::isnan(value) && std::isnan(divided));
+            }
+        });
+    for (std::thread& w : workers) w.join();
+    uint64_t total = 0;
+    for (uint64_t w : wrong) total += w;
+    EXPECT_EQ(total, 0u);
 }
 
 // Exact ties and the edges of the single's range, where only the rule's

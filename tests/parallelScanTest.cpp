@@ -12,9 +12,9 @@ namespace {
 
 // Keeps the last colour of every point of the scan, the hidden ones included.
 struct RecordingEnv {
-    std::vector<int16_t> colours = std::vector<int16_t>(641 * 481, -1);
+    std::vector<int16_t> colours = std::vector<int16_t>(screenSize::scanPoints, -1);
     void poll() {}
-    void plot(int16_t column, int16_t row, int16_t colour) { colours[row * 641 + column] = colour; }
+    void plot(int16_t column, int16_t row, int16_t colour) { colours[row * screenSize::scanColumns + column] = colour; }
 };
 
 struct Outcome {
@@ -24,12 +24,28 @@ struct Outcome {
     std::optional<std::pair<uint16_t, uint16_t>> failure;
 };
 
-Outcome scanWith(unsigned threads, float firstStep, float x1, float x2, float y1, float y2) {
+template <class Env>
+struct EnvSink : ScanSink {
+    Env& env;
+    explicit EnvSink(Env& e) : env(e) {}
+    void poll() override { env.poll(); }
+    void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
+};
+
+// Through scanOnCores, which may keep a cheap picture on one thread, or on
+// the workers whatever the picture.
+enum class Route { chosen, workers };
+
+Outcome scanWith(unsigned threads, Route route, float firstStep, float x1, float x2, float y1, float y2) {
     RendererState r = planeOf(firstStep, x1, x2, y1, y2);
     RecordingEnv env;
     Outcome out;
+    EnvSink sink(env);
     try {
-        scanOnCores(r, env, threads);
+        if (route == Route::workers)
+            scanWithWorkers(r, sink, threads);
+        else
+            scanOnCores(r, env, threads);
     } catch (const RunTimeError& e) {
         out.failure = {e.code, e.offset};
     }
@@ -60,14 +76,17 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Outcome sequential = scanWith(1, c.firstStep, c.x1, c.x2, c.y1, c.y2);
+        Outcome sequential = scanWith(1, Route::chosen, c.firstStep, c.x1, c.x2, c.y1, c.y2);
         ASSERT_EQ(sequential.failure.has_value(), c.error.has_value());
         if (c.error) {
             EXPECT_EQ(sequential.failure->first, *c.error);
         }
-        for (unsigned threads : {2u, 7u}) {
+        bool shareable = workersCanShare(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2), 2);
+        for (auto [threads, route] : {std::pair{2u, Route::workers}, {7u, Route::workers}, {7u, Route::chosen}}) {
+            if (route == Route::workers && !shareable) continue;
             SCOPED_TRACE(threads);
-            Outcome parallel = scanWith(threads, c.firstStep, c.x1, c.x2, c.y1, c.y2);
+            SCOPED_TRACE(route == Route::workers ? "on the workers" : "as scanOnCores chooses");
+            Outcome parallel = scanWith(threads, route, c.firstStep, c.x1, c.x2, c.y1, c.y2);
             EXPECT_EQ(parallel.failure, sequential.failure);
             EXPECT_EQ(parallel.exponentSum, sequential.exponentSum);
             EXPECT_EQ(parallel.sumLimit, sequential.sumLimit);
@@ -78,6 +97,23 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
             EXPECT_EQ(differing, 0u);
         }
     }
+}
+
+// Few steps a point: the caller's settling would be the whole scan.
+TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
+    struct Case {
+        const char* name;
+        float firstStep, x1, x2, y1, y2;
+        bool shared;
+    } cases[] = {
+        {"no step at all", 257.5f, 2, 4, 2, 4, false},
+        {"two steps a loop", 255, 2, 4, 2, 4, false},
+        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
+        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, true},
+        {"mostly warm-up escapes carrying sums", 1, -3, 12, -3, 12, true},
+        {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(worthSharing(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.shared) << c.name;
 }
 
 // Stops the scan from its poll, as a break does.
@@ -92,7 +128,8 @@ struct StoppingEnv : RecordingEnv {
 TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
     RendererState r = planeOf(250, 3, 3, 3, 3);
     StoppingEnv env(1000);
-    EXPECT_THROW(scanOnCores(r, env, 4), BreakRequest);
+    EnvSink sink(env);
+    EXPECT_THROW(scanWithWorkers(r, sink, 4), BreakRequest);
     for (size_t i = 0; i < env.colours.size(); ++i) ASSERT_EQ(env.colours[i] >= 0, i < 999) << i;
 }
 

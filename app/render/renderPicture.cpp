@@ -8,7 +8,8 @@
 
 namespace {
 
-constexpr int scanColumns = 641, scanRows = 481;
+using screenSize::scanColumns;
+using screenSize::scanPoints;
 // Points between two looks at the clock.
 constexpr int pointsPerClockRead = 1024;
 
@@ -44,7 +45,7 @@ struct FrameEnv {
         row = y;
         if (--untilClockRead > 0) return;
         untilClockRead = pointsPerClockRead;
-        if (progress) progress->show((row * scanColumns + column) / double(scanColumns * scanRows), ProgressClock::now());
+        if (progress) progress->show((row * scanColumns + column) / double(scanPoints), ProgressClock::now());
     }
 };
 

@@ -9,6 +9,7 @@
 #include "app/render/renderPicture.h"
 #include "console/palette.h"
 #include "console/runProgram.h"
+#include "platform/cores.h"
 #include "platform/png/indexedPng.h"
 #include "renderer/parallelScan.h"
 
@@ -75,7 +76,7 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
         return renderStatus::refused;
     }
 
-    unsigned threads = line.threads ? line.threads : defaultScanThreads();
+    unsigned threads = line.threads ? line.threads : usableCores();
     ProgressBar bar{streams.err, ProgressClock::now()};
     Picture picture = renderPicture(check.parameters, threads, streams.errIsTerminal ? &bar : nullptr);
     if (picture.failure) std::fprintf(streams.err, "%s\n", reportLine(*picture.failure).c_str());
