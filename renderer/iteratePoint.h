@@ -7,7 +7,7 @@
 // Each `env.poll()` stands at the start of a source line of the renderer.
 #include <cmath>
 
-#include "renderer/RendererState.h"
+#include "renderer/scanEnv.h"
 #include "renderer/logSum.h"
 
 // The steps of the running sum, on the sum by value: the parallel scan
@@ -23,28 +23,28 @@ inline void applyColourRule(RendererState& r) {
     r.colour = narrowToInteger(addLong(remainderOf(r.scaledSum, 255), 1));
 }
 
-// Environments may watch the sum loop: told when it starts afresh, and asked
-// for each term's logarithm. By default nothing watches.
-template <class Env>
+// The optional hooks of scanEnv.h: without them nothing watches the sum
+// loop and the logarithm is termLog's.
+template <ScanEnv Env>
 void noteSumStart(Env& env) {
-    if constexpr (requires { env.sumStarts(); }) env.sumStarts();
+    if constexpr (WatchesSumStart<Env>) env.sumStarts();
 }
 
-template <class Env>
+template <ScanEnv Env>
 TermLog lnOf(Env& env, float term) {
-    if constexpr (requires { env.lnOf(term); })
+    if constexpr (SuppliesLogs<Env>)
         return env.lnOf(term);
     else
         return termLog(term);
 }
 
 // The sum step; the logarithm comes through the environment when it watches.
-template <class Env>
+template <ScanEnv Env>
 void addTermToSum(RendererState& r, Env& env) {
     r.exponentSum = sumWithLog(r.exponentSum, lnOf(env, r.term));
 }
 
-template <class Env>
+template <ScanEnv Env>
 void iteratePoint(RendererState& r, Env& env, int16_t column, int16_t row) {
     env.poll();
     r.orbit = r.orbitStart;

@@ -32,7 +32,7 @@ void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
 // The scan for an environment with poll() and plot(): on the workers where
 // they can share it and it is worth sharing, otherwise the sequential scan
 // on the environment itself. One thread is always the sequential scan.
-template <class Env>
+template <ScanEnv Env>
 void scanOnCores(RendererState& r, Env& env, unsigned threads) {
     struct EnvSink : ScanSink {
         explicit EnvSink(Env& e) : env(e) {}

@@ -5,7 +5,7 @@
 #include "renderer/iteratePoint.h"
 
 // The bounds and steps of the plane from the five parameters.
-template <class Env>
+template <PollingEnv Env>
 void derivePlane(RendererState& r, Env& env) {
     env.poll();
     r.xMin = -r.x1;
@@ -29,20 +29,20 @@ void derivePlane(RendererState& r, Env& env) {
 
 // The row's value and the column's value, each from its own index (never by
 // adding the step to the previous one).
-template <class Env>
+template <PollingEnv Env>
 void setRowRate(RendererState& r, Env& env) {
     env.poll();
     r.rate.at(0) = rateAt(r.row, r.yStep, r.yMin);
 }
 
-template <class Env>
+template <PollingEnv Env>
 void setColumnRate(RendererState& r, Env& env) {
     env.poll();
     r.rate.at(1) = rateAt(r.column, r.xStep, r.xMin);
 }
 
 // Rows 0 to 480, and in each columns 0 to 640, bounds included.
-template <class Env>
+template <ScanEnv Env>
 void scanPlane(RendererState& r, Env& env) {
     env.poll();
     r.rowBound = r.screenHeight;
