@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
 #include <climits>
 #include <cmath>
 #include <condition_variable>
@@ -23,11 +24,17 @@
 //
 // - Workers compute every point ahead, from a zero sum, in blocks of
 //   consecutive points. For a warm-up escape they keep the logarithm of
-//   every later sum step (NaN for a step that escapes again).
+//   every later sum step.
 // - The calling thread settles the points in scan order: it polls, plots
 //   the point's final colour and updates the carried state. Settling a
 //   warm-up escape means replaying its sum steps from the carried sum and
-//   limit: a few binary64 operations a step, the sum in a register.
+//   limit: a few binary64 operations a step, the sum in a register. Steps
+//   that escape again leave the sum alone: only the others are kept. The
+//   worker ran the same steps from a zero sum and kept its sum after each;
+//   each step is a function of the sum before it alone, so once the
+//   replayed sum equals the worker's after the same step, the rest is the
+//   worker's run, and the replay takes its end. Dividing by 256 makes the
+//   two meet within a few steps.
 // - A block's head is its points up to the first that starts a fresh sum.
 //   Everything after that point no longer depends on earlier blocks, so the
 //   worker settles it itself; the caller replays only the head.
@@ -45,6 +52,13 @@ using screenSize::scanPoints;
 constexpr int blockPoints = 64;
 constexpr int maxSumSteps = 256;  // a warm-up escape at step k >= 0 leaves steps k+1 to 256
 
+// A sum step of a warm-up escape that did not escape again.
+struct SumStep {
+    TermLog log;
+    float sumAfter;   // the worker's sum after the step, from its zero start
+    uint16_t offset;  // the step's place after the escape, from 0
+};
+
 struct Settled {
     int16_t colour;  // what the point is left showing; -1 if never plotted
     bool fails;
@@ -59,7 +73,9 @@ struct PointRecord {
     int16_t escapeStep;
     int16_t colour;     // not escaped: the colour plotted last, -1 for none
     float exponentSum;  // not escaped: the sum the point leaves
-    uint16_t steps;     // escaped: sum steps recorded, one logarithm each (ln NaN: an escape)
+    uint16_t steps;     // escaped: sum steps run, those that escaped again included
+    uint16_t terms;     // escaped: the SumSteps kept, those that did not
+    int16_t lastColour; // escaped: the colour of the last step run
     bool stepsSkipped;  // escaped: its sum steps were left out (the carried limit was likely 0)
     // Settled on the worker, for points after the block's first fresh sum.
     Settled settled;
@@ -70,7 +86,8 @@ struct PointRecord {
 struct RecordingEnv {
     RendererState& w;
     PointRecord& record;
-    TermLog* logs;
+    SumStep* sumSteps;
+    TermLog stepLog;
     bool stepLogged = false;
 
     void poll() {}
@@ -78,7 +95,7 @@ struct RecordingEnv {
     TermLog lnOf(float term) {
         TermLog ln = termLog(term);
         if (record.escaped) {
-            logs[record.steps] = ln;
+            stepLog = ln;
             stepLogged = true;
         }
         return ln;
@@ -88,7 +105,8 @@ struct RecordingEnv {
             record.escaped = true;
             record.escapeStep = w.step;
         } else if (record.escaped) {
-            if (!stepLogged) logs[record.steps] = {NAN, 0};
+            if (stepLogged) sumSteps[record.terms++] = {stepLog, w.exponentSum, record.steps};
+            record.lastColour = colour;
             ++record.steps;
             stepLogged = false;
         } else {
@@ -99,7 +117,7 @@ struct RecordingEnv {
 
 // Until some point has started a sum loop, sumLimit is 0 and a warm-up
 // escape ends its point: its sum steps would be work for nothing.
-void computePoint(const RendererState& plane, int index, PointRecord& record, TermLog* logs, bool wantSumSteps) {
+void computePoint(const RendererState& plane, int index, PointRecord& record, SumStep* sumSteps, bool wantSumSteps) {
     RendererState w = plane;
     w.row = static_cast<int16_t>(index / scanColumns);
     w.column = static_cast<int16_t>(index % scanColumns);
@@ -110,7 +128,7 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Te
     w.exponentSum = 0;
     record = PointRecord{};
     record.colour = -1;
-    RecordingEnv env{w, record, logs};
+    RecordingEnv env{w, record, sumSteps};
     bool rowDone = false;
     try {
         setRowRate(w, env);
@@ -128,7 +146,7 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Te
 
 // Finishes the point as the sequential scan would, from the carried state
 // in r, which it updates.
-Settled replay(RendererState& r, const PointRecord& record, const TermLog* logs) {
+Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSteps) {
     if (!record.escaped) {
         if (record.sumStarted) {
             r.exponentSum = record.exponentSum;
@@ -139,39 +157,45 @@ Settled replay(RendererState& r, const PointRecord& record, const TermLog* logs)
     int first = record.escapeStep + 1;
     // The steps first to sumLimit that the worker recorded.
     int count = std::clamp(r.sumLimit - first + 1, 0, int{record.steps});
+    // The worker's failure shows only if the carried limit reaches it.
+    bool reachesFailure = count == record.steps && first + count <= r.sumLimit;
+    Settled settled{1, record.failed && reachesFailure};
+    // Only when the replay ends where the worker's run ended is that run's end this one's.
+    bool mayJoin = count == record.steps;
     const int16_t divisor = r.stepLimit;
     float sum = r.exponentSum;
     enum { escape, positive, divided } last = escape;
+    int lastOffset = -1;
     try {
-        for (int done = 0; done < count; ++done) {
-            TermLog l = logs[done];
-            if (std::isnan(l.ln)) [[unlikely]] {
-                last = escape;
-                continue;
-            }
-            sum = sumWithLog(sum, l);
+        for (int k = 0; k < record.terms && sumSteps[k].offset < count; ++k) {
+            const SumStep& step = sumSteps[k];
+            sum = sumWithLog(sum, step.log);
             if (sumIsPositive(sum)) {
                 last = positive;
             } else {
                 sum = sumDivided(sum, divisor);
                 last = divided;
             }
+            lastOffset = step.offset;
+            if (mayJoin && lastOffset + 1 < count && std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(step.sumAfter)) {
+                r.exponentSum = record.exponentSum;
+                settled.colour = record.lastColour;
+                return settled;
+            }
         }
     } catch (const RunTimeError&) {
         r.exponentSum = sum;  // as the failing step leaves it
         throw;
     }
+    if (lastOffset != count - 1) last = escape;  // the last step escaped again
     r.exponentSum = sum;
     // Only the colour of the last step shows.
-    int16_t colour = 1;
-    if (last == positive) colour = 0;
+    if (last == positive) settled.colour = 0;
     if (last == divided) {
         applyColourRule(r);
-        colour = r.colour;
+        settled.colour = r.colour;
     }
-    // The worker's failure shows only if the carried limit reaches it.
-    bool reachesFailure = count == record.steps && first + count <= r.sumLimit;
-    return {colour, record.failed && reachesFailure};
+    return settled;
 }
 
 inline void cpuRelax() {
@@ -252,7 +276,7 @@ public:
           window_(static_cast<int>(4 * threads)),
           wakeBatch_(std::max(1, window_ / 4)),
           slots_(window_) {
-        for (Slot& slot : slots_) slot.logs.reset(new TermLog[blockPoints * maxSumSteps]);
+        for (Slot& slot : slots_) slot.sumSteps.reset(new SumStep[blockPoints * maxSumSteps]);
         WorkerPool::shared().start(threads, [this] { work(); });
     }
 
@@ -273,16 +297,16 @@ public:
                 r.column = static_cast<int16_t>((first + i) % scanColumns);
                 sink.poll();
                 const PointRecord* record = &slot.records[i];
-                const TermLog* logs = &slot.logs[i * maxSumSteps];
+                const SumStep* sumSteps = &slot.sumSteps[i * maxSumSteps];
                 if (record->stepsSkipped && record->escapeStep + 1 <= r.sumLimit) {
                     // Rare: computed before this scan's sumLimit was known to be set.
-                    computePoint(plane_, first + i, spare_, spareLogs_.get(), true);
+                    computePoint(plane_, first + i, spare_, spareSteps_.get(), true);
                     record = &spare_;
-                    logs = spareLogs_.get();
+                    sumSteps = spareSteps_.get();
                 }
                 Settled settled;
                 if (i < slot.tailStart) {
-                    settled = replay(r, *record, logs);
+                    settled = replay(r, *record, sumSteps);
                 } else {
                     settled = record->settled;
                     r.exponentSum = record->settledSum;
@@ -317,7 +341,7 @@ private:
         std::atomic<int> readyBlock{-1};
         int tailStart;  // from here on the worker settled the points itself
         PointRecord records[blockPoints];
-        std::unique_ptr<TermLog[]> logs;
+        std::unique_ptr<SumStep[]> sumSteps;
     };
 
     // The waits pair a store with a load of the other side's flag, both
@@ -366,7 +390,7 @@ private:
         RendererState t = plane_;
         for (int i = slot.tailStart; i < count; ++i) {
             PointRecord& record = slot.records[i];
-            record.settled = replay(t, record, &slot.logs[i * maxSumSteps]);
+            record.settled = replay(t, record, &slot.sumSteps[i * maxSumSteps]);
             record.settledSum = t.exponentSum;
             if (record.settled.fails) return;  // nothing after it is ever shown
         }
@@ -384,7 +408,7 @@ private:
             bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
             for (int i = 0; i < count; ++i) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                computePoint(plane_, first + i, slot.records[i], &slot.logs[i * maxSumSteps], wantSumSteps);
+                computePoint(plane_, first + i, slot.records[i], &slot.sumSteps[i * maxSumSteps], wantSumSteps);
                 // After a fresh sum in this block, sumLimit is set for the rest of it.
                 wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
             }
@@ -404,7 +428,7 @@ private:
     std::atomic<bool> stop_{false};
     std::atomic<bool> sumLimitSet_{false};  // some settled point has set sumLimit
     PointRecord spare_;                      // the caller's own, for recomputed points
-    std::unique_ptr<TermLog[]> spareLogs_{new TermLog[maxSumSteps]};
+    std::unique_ptr<SumStep[]> spareSteps_{new SumStep[maxSumSteps]};
 };
 
 // Counts a point's polls, about five a map step: its work, as a worker

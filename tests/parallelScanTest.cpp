@@ -73,6 +73,7 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
         {"only warm-up escapes: sumLimit stays 0", 1, -4.5f, 40, -4.5f, 40, {}},
         {"the first fresh sum comes late", 250, -100, -100, -100, -100, {}},
         {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, {}},
+        {"warm-up escapes with long carried sums", 1, -3, 12, -3, 12, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
