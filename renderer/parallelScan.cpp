@@ -177,7 +177,8 @@ Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSt
                 last = divided;
             }
             lastOffset = step.offset;
-            if (mayJoin && lastOffset + 1 < count && std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(step.sumAfter)) {
+            bool meets = std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(step.sumAfter);
+            if (mayJoin && meets && lastOffset + 1 < count) {
                 r.exponentSum = record.exponentSum;
                 settled.colour = record.lastColour;
                 return settled;

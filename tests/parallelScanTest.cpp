@@ -94,7 +94,8 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
             EXPECT_EQ(parallel.row, sequential.row);
             EXPECT_EQ(parallel.column, sequential.column);
             size_t differing = 0;
-            for (size_t i = 0; i < parallel.colours.size(); ++i) differing += parallel.colours[i] != sequential.colours[i];
+            for (size_t i = 0; i < parallel.colours.size(); ++i)
+                differing += parallel.colours[i] != sequential.colours[i];
             EXPECT_EQ(differing, 0u);
         }
     }
@@ -114,7 +115,8 @@ TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
         {"mostly warm-up escapes carrying sums", 1, -3, 12, -3, 12, true},
         {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
     };
-    for (const Case& c : cases) EXPECT_EQ(worthSharing(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.shared) << c.name;
+    for (const Case& c : cases)
+        EXPECT_EQ(worthSharing(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.shared) << c.name;
 }
 
 // Stops the scan from its poll, as a break does.
