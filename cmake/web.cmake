@@ -37,6 +37,8 @@ add_custom_command(OUTPUT ${GLYPH_SOURCE}
   COMMENT "Generating code page 437 glyphs from Unifont")
 
 file(GLOB WEB_SOURCES CONFIGURE_DEPENDS renderer/*.cpp console/*.cpp platform/*.cpp platform/web/*.cpp)
+# The page counts its cores its own way (platform/web/cores.cpp).
+list(REMOVE_ITEM WEB_SOURCES ${CMAKE_SOURCE_DIR}/platform/cores.cpp)
 # The window's key translation and screen files are the page's too.
 list(APPEND WEB_SOURCES platform/sdl/pcKeyboard.cpp platform/sdl/windowKeys.cpp platform/sdl/screenFile.cpp
   platform/png/indexedPng.cpp platform/png/numberedFile.cpp app/web/main.cpp ${GLYPH_SOURCE})
