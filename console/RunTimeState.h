@@ -1,17 +1,12 @@
 #pragma once
-// What the run-time keeps for the whole run: the error being reported, the
-// flags the keyboard watcher raises, and whether the console is redirected.
+// What the run-time keeps for the whole run: the flags the keyboard watcher
+// raises, and whether the console is redirected.
 #include <atomic>
-#include <cstdint>
 
 class KeyQueue;
 class Platform;
 
-// Value of errorCode while "*Break*" is being reported.
-constexpr uint16_t breakErrorCode = 0xFFFF;
-
 struct RunTimeState {
-    uint16_t errorCode = 0;
     // Set by the watcher on the platform thread, taken by linePoll.
     std::atomic<bool> breakPending{false};
     std::atomic<bool> pauseTogglePending{false};

@@ -12,19 +12,15 @@ class Platform;
 enum class EntryGlyph : uint8_t { none, fullBlock, lowerHalfBlock };
 
 struct StartupScreen {
-    int16_t mode = 0;
     int16_t columns = 80, rows = 25;
-    bool cursorVisible = true;
-    int16_t activePage = 0;
 };
 
 struct ScreenState {
     int16_t mode = 0;
     FrameBuffer frame;
     uint8_t maxColour = 0;
-    uint8_t foreground = 0, background = 0, textColour = 0, fillColour = 0;
-    Rgb palette[16]{};
-    int16_t textColumns = 80, textRows = 25;
+    uint8_t background = 0, textColour = 0, fillColour = 0;
+    int16_t textColumns = 80;
     int16_t windowTop = 1, windowBottom = 24;
     int16_t cursorRow = 1, cursorColumn = 1;
     int16_t viewLeft = 0, viewTop = 0, viewRight = 0, viewBottom = 0;

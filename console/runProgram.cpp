@@ -64,11 +64,9 @@ int runProgram(Console& c, const std::function<void()>& program) {
     try {
         program();
     } catch (const RunTimeError& error) {
-        c.runTime.errorCode = error.code;
         consoleWrite(c.screen, errorReport(error));
     } catch (const BreakRequest&) {
         c.platform.keyQueue().discardAll();
-        c.runTime.errorCode = breakErrorCode;
         consoleWrite(c.screen, "*Break*");
     }
     terminate(c);

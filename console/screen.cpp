@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <string>
 
 #include "console/ScreenState.h"
@@ -70,7 +69,6 @@ void recordStartupScreen(ScreenState& screen, Platform& platform, bool outputIsC
     screen.mode = 0;
     screen.startup = StartupScreen{};
     screen.textColumns = screen.startup.columns;
-    screen.textRows = screen.startup.rows;
     screen.windowTop = 1;
     screen.windowBottom = static_cast<int16_t>(screen.startup.rows - 1);
     screen.cursorRow = 1;
@@ -88,13 +86,10 @@ void selectScreenMode(ScreenState& screen, int16_t mode, CodePlace where) {
     screen.mode = 12;
     screen.used = true;
     screen.maxColour = 15;
-    screen.foreground = 15;
     screen.background = 0;
     screen.textColour = 15;
     screen.fillColour = 0;
-    std::copy(std::begin(palette), std::end(palette), screen.palette);
     screen.textColumns = 80;
-    screen.textRows = 30;
     screen.windowTop = 1;
     screen.windowBottom = 29;
     screen.cursorRow = 1;

@@ -35,12 +35,12 @@ class LineEditor {
 public:
     explicit LineEditor(Console& console) : console_(console), screen_(console.screen) {}
 
-    EntryLine run() {
+    std::string run() {
         for (;;) {
             showEntryCursor(screen_, insert_ ? EntryGlyph::lowerHalfBlock : EntryGlyph::fullBlock);
             PcKey key = nextKey();
             hideEntryCursor(screen_);
-            if (!key.extended && (key.value == '\r')) return {std::string(codes_, codes_ + length_), index_};
+            if (!key.extended && (key.value == '\r')) return std::string(codes_, codes_ + length_);
             handle(key);
         }
     }
@@ -216,7 +216,7 @@ struct LineEntryScope {
 
 }  // namespace
 
-EntryLine editLine(Console& console) {
+std::string editLine(Console& console) {
     LineEntryScope scope(console.screen);
     return LineEditor(console).run();
 }

@@ -7,9 +7,6 @@
 
 constexpr int entryLineCapacity = 255;
 
-struct EntryLine {
-    std::string text;     // the whole line, whatever the cursor index
-    int cursorIndex = 0;  // where the cursor stood when Enter was pressed
-};
-
-EntryLine editLine(Console& console);
+// The whole line, wherever the cursor stood when Enter was pressed; the
+// screen's text cursor is left standing there.
+std::string editLine(Console& console);

@@ -7,7 +7,7 @@ namespace {
 // The line of one entry: edited in the window, or read from standard input
 // when that is not the console (then nothing is echoed).
 std::string readEntryLine(Console& console) {
-    if (!console.runTime.inputRedirected) return editLine(console).text;
+    if (!console.runTime.inputRedirected) return editLine(console);
     linePoll(console.runTime);
     std::optional<std::string> line = console.platform.readInputLine([&] { linePoll(console.runTime); });
     if (!line) reportBreak();  // end of input: no line will ever come

@@ -24,7 +24,7 @@ struct Script {
 };
 
 // Types the script at a prompt written at (1,1), then Enter.
-EntryLine edit(TestConsole& t, Script script, std::string_view prompt = "") {
+std::string edit(TestConsole& t, Script script, std::string_view prompt = "") {
     t.graphics();
     writeText(t.screen(), prompt);
     script.press(key('\r'));
@@ -36,7 +36,7 @@ struct Case {
     const char* name;
     Script script;
     std::string line;
-    int cursor;
+    int cursor;  // the cursor index at Enter: where the text cursor stands on row 1
 };
 
 TEST(EditLine, KeyScripts) {
@@ -76,9 +76,9 @@ TEST(EditLine, KeyScripts) {
     for (Case& c : cases) {
         SCOPED_TRACE(c.name);
         TestConsole t;
-        EntryLine line = edit(t, c.script);
-        EXPECT_EQ(line.text, c.line);
-        EXPECT_EQ(line.cursorIndex, c.cursor);
+        EXPECT_EQ(edit(t, c.script), c.line);
+        EXPECT_EQ(t.screen().cursorRow, 1);
+        EXPECT_EQ(t.screen().cursorColumn, 1 + c.cursor);
         EXPECT_EQ(t.platform.bells, 0);
     }
 }
@@ -91,8 +91,7 @@ TEST(EditLine, BellKeysChangeNothing) {
         script.scan(code);
     for (char code : {7, 12, 30, 31}) script.press(key(code));
     TestConsole t;
-    EntryLine line = edit(t, script);
-    EXPECT_EQ(line.text, "ab");
+    EXPECT_EQ(edit(t, script), "ab");
     EXPECT_EQ(t.platform.bells, 21);
 }
 
@@ -113,9 +112,9 @@ TEST(EditLine, TheLineHoldsAtMost255Characters) {
         Script script;
         script.text(std::string(255, 'a'));
         for (PcKey k : c.last.keys) script.press(k);
-        EntryLine line = edit(t, script);
-        EXPECT_EQ(line.text.size(), 255u);
-        EXPECT_EQ(line.text.substr(254), c.tail.empty() ? "a" : c.tail);
+        std::string line = edit(t, script);
+        EXPECT_EQ(line.size(), 255u);
+        EXPECT_EQ(line.substr(254), c.tail.empty() ? "a" : c.tail);
         EXPECT_EQ(t.platform.bells, c.tail.empty() ? 1 : 0);
     }
 }
@@ -127,8 +126,7 @@ TEST(EditLine, RedrawBlanksCellsNoLongerCoveredAndWraps) {
     prompt += "? ";
     Script script;
     script.text("0123456789ABCDEF").scan(home).scan(del, 3).scan(end).text("!");
-    EntryLine line = edit(t, script, prompt);
-    EXPECT_EQ(line.text, "3456789ABCDEF!");
+    EXPECT_EQ(edit(t, script, prompt), "3456789ABCDEF!");
     EXPECT_EQ(rowText(t.screen(), 1), prompt + "3456789ABC");
     EXPECT_EQ(rowText(t.screen(), 2), "DEF!");
     // The text cursor stays where Enter left it: just past the line.
@@ -139,8 +137,8 @@ TEST(EditLine, RedrawBlanksCellsNoLongerCoveredAndWraps) {
 
 TEST(EditLine, EnterLeavesTheTextCursorAtTheCursorIndex) {
     TestConsole t;
-    EntryLine line = edit(t, Script().text("abcde").scan(left, 2), "? ");
-    EXPECT_EQ(line.cursorIndex, 3);
+    EXPECT_EQ(edit(t, Script().text("abcde").scan(left, 2), "? "), "abcde");
+    EXPECT_EQ(t.screen().cursorRow, 1);
     EXPECT_EQ(t.screen().cursorColumn, 6);
     EXPECT_EQ(rowText(t.screen(), 1), "? abcde");
 }
@@ -188,8 +186,7 @@ TEST(EditLine, WhichKeysLeaveInsertMode) {
 
 TEST(EditLine, CtrlTTogglesTheFunctionKeyLine) {
     TestConsole t;
-    EntryLine line = edit(t, Script().text("1").ctrl('T').text("2"));
-    EXPECT_EQ(line.text, "12");
+    EXPECT_EQ(edit(t, Script().text("1").ctrl('T').text("2")), "12");
     EXPECT_TRUE(t.screen().keyLineOn);
     EXPECT_EQ(rowText(t.screen(), 30).substr(0, 10), "1       2 ");
     EXPECT_EQ(rowText(t.screen(), 1), "12");

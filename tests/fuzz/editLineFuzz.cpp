@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     keys.push_back(PcKey::character('\r'));
     t.platform.typeKeys(keys);
 
-    EntryLine line;
+    std::string line;
     try {
         line = editLine(*t.console);
     } catch (const BreakRequest&) {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     } catch (const KeyQueueClosed&) {
         return 0;
     }
-    if (line.text.size() > 255 || line.cursorIndex < 0 || line.cursorIndex > static_cast<int>(line.text.size())) abort();
+    if (line.size() > 255) abort();
     if (s.cursorRow < 1 || s.cursorRow > 29 || s.cursorColumn < 1 || s.cursorColumn > 81) abort();
     if (s.entryGlyph != EntryGlyph::none || s.lineEntryActive) abort();
 
@@ -59,10 +59,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // line never reached the bottom row (a scroll moves everything up).
     int lastCell = (startColumn - 1) + 255;
     if (startRow + lastCell / 80 < 29) {
+        // The text cursor stands within the line or just past it.
+        int cursorCell = (s.cursorRow - 1) * 80 + s.cursorColumn - 1 - ((startRow - 1) * 80 + startColumn - 1);
+        if (cursorCell < 0 || cursorCell > static_cast<int>(line.size())) abort();
         // The line's 255 cells and the one past them, where its cursor may stand.
         for (int i = 0; i <= 255 && startRow + ((startColumn - 1) + i) / 80 < 29; ++i) {
             int offset = (startColumn - 1) + i;
-            char expected = i < static_cast<int>(line.text.size()) ? line.text[i] : ' ';
+            char expected = i < static_cast<int>(line.size()) ? line[i] : ' ';
             if (expected == 0 || static_cast<uint8_t>(expected) == 255) expected = ' ';
             if (!cellShows(s.frame, startRow + offset / 80, 1 + offset % 80, expected)) abort();
         }
