@@ -7,7 +7,8 @@ class KeyQueue;
 class Platform;
 
 struct RunTimeState {
-    // Set by the watcher on the platform thread, taken by linePoll.
+    // Set by the watcher on whichever thread delivers a stroke (main, signal
+    // or program), taken by linePoll on the program thread.
     std::atomic<bool> breakPending{false};
     std::atomic<bool> pauseTogglePending{false};
     std::atomic<bool> eventPending{false};

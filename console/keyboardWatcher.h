@@ -5,4 +5,5 @@
 #include "platform/PcKey.h"
 
 // Returns true when the stroke is swallowed. Only records; never blocks.
+// Runs on whichever thread delivers the stroke, under the platform's lock.
 bool keyboardWatcher(RunTimeState& runTime, const KeyStroke& stroke);

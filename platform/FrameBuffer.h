@@ -31,6 +31,7 @@ struct FrameBuffer {
     mutable std::atomic<bool> dirty{false};
 
     uint8_t at(int x, int y) const { return pixels[y * frameWidth + x].load(std::memory_order_relaxed); }
+    // The drawing side, on the program thread: set, fillRow, touch.
     void set(int x, int y, uint8_t attribute) {
         pixels[y * frameWidth + x].store(attribute, std::memory_order_relaxed);
         rowChanged[y].store(true, std::memory_order_release);
@@ -47,7 +48,7 @@ struct FrameBuffer {
 #endif
     }
 
-    // The presenter's side: clears the marks of the rows changed since the
+    // The presenter's side, on its own thread: clears the marks of the rows changed since the
     // last call and returns the span they lie in. A store that races with
     // this is marked again and shows in the next span.
     RowSpan takeChangedRows() const {

@@ -15,25 +15,27 @@ struct KeyQueueClosed {};
 
 class KeyQueue {
 public:
-    void push(PcKey key);
+    void push(PcKey key);  // any thread
     std::optional<PcKey> pop();  // never waits
     void discardAll();
 
     // Wakes every waiter so that it looks at its condition again; called by
-    // whoever changes what a waiter waits for (the keyboard watcher).
+    // whoever changes what a waiter waits for (the keyboard watcher), on
+    // any thread.
     void wake();
 
-    // Blocks until a key is queued or `ready()` holds; returns without
-    // removing anything. `ready` is read under the queue's lock.
+    // On the program thread, the one waiter: blocks until a key is queued or
+    // `ready()` holds; returns without removing anything. `ready` is read
+    // under the queue's lock.
     void waitForKeyOr(const std::function<bool()>& ready);
     // Blocks until `ready()` holds (keys do not end the wait).
     void waitUntil(const std::function<bool()>& ready);
 
-    void close();
+    void close();  // any thread
 
     // From now on the queue never runs dry: when nothing else is queued,
     // `key` is (discarding keeps it). Every wait for a key ends at once;
-    // the run is being ended from outside.
+    // the run is being ended from outside. Any thread.
     void supplyForever(PcKey key);
 
     // Asked, on the waiting thread and without the lock, for more input
@@ -42,7 +44,8 @@ public:
     void setFeeder(std::function<bool()> feeder);
 
     // Told when the program thread starts and stops blocking, so that a
-    // presenter can stop ticking while nothing can change.
+    // presenter can stop ticking while nothing can change. Runs on the
+    // waiting thread under the queue's lock; set it while nobody waits.
     void setWaitObserver(std::function<void(bool waiting)> observer);
 
 private:

@@ -11,8 +11,10 @@
 #include "platform/PcKey.h"
 
 // Returns true when the stroke is swallowed (never reaches the queue).
+// Called on whichever thread delivers the stroke, under the platform's lock.
 using KeyWatcher = std::function<bool(const KeyStroke&)>;
 
+// Every call below comes from the program thread.
 class Platform {
 public:
     virtual ~Platform() = default;

@@ -17,14 +17,14 @@ public:
     // passes. Every call below may come from any thread.
     RunEnding(KeyQueue& keys, std::function<void(const KeyStroke&)> deliver);
 
-    void endNow();
+    void endNow();  // the close button, on the main thread
     // The terminal's interrupt (SIGINT): the break key the first time; again
     // while that break is still to be acted on, or once the run waits at
-    // "Hit any key", the end at once.
+    // "Hit any key", the end at once. On the signal thread.
     void interrupt();
 
     // What the platform is told: whether the program is paused, and that it
-    // waits for the key that hands the console back.
+    // waits for the key that hands the console back. On the program thread.
     void noteRunState(bool paused);
     void noteReturnWait();
 

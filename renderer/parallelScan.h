@@ -26,7 +26,8 @@ bool worthSharing(const RendererState& plane);
 // between points. On a failure it throws RunTimeError as the sequential scan
 // would, with everything before the failing point plotted, and `r`'s
 // position (row, column) and carried state (exponentSum, sumLimit) as that
-// scan leaves them.
+// scan leaves them. Blocks the calling thread until the scan ends; the
+// worker threads start when first needed and stay until the process ends.
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
 
 // The scan for an environment with poll() and plot(): on the workers where

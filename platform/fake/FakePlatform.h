@@ -69,7 +69,7 @@ public:
     bool scriptSpent() const { return script_.empty(); }
 
     // The endings from outside the keyboard, as the real platform has them:
-    // the window's close button, the terminal's interrupt signal.
+    // the window's close button, the terminal's interrupt signal. Any thread.
     void pressCloseButton() { ending_.endNow(); }
     void interruptSignal() { ending_.interrupt(); }
     void showReturnWait() override { ending_.noteReturnWait(); }

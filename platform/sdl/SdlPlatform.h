@@ -35,6 +35,7 @@ public:
     // window until it returns, gives the terminal back and returns its status.
     int run(std::function<int()> program);
 
+    // Platform: on the program thread.
     bool inputIsConsole() const override;
     bool outputIsConsole() const override;
     void writeOutput(std::string_view bytes) override;
@@ -53,7 +54,7 @@ private:
 
     // Any thread.
     void wake();
-    void onMainThread(std::function<void()> task);
+    void onMainThread(std::function<void()> task);  // not on the main thread: it waits for it
     void postToMainThread(std::function<void()> task);  // without waiting
     void deliverStroke(const KeyStroke& stroke);
 

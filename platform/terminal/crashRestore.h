@@ -8,10 +8,11 @@
 // for none) and, when `showCursor`, standard output gets the show-cursor
 // sequence. Installs the handlers for the crash signals and every other
 // signal that would end the process, std::terminate and exit(); each
-// restores the terminal and then dies the way it would have.
+// restores the terminal and then dies the way it would have. Called under
+// the terminal's lock, by whichever thread takes it over (main or signal).
 void armCrashRestore(int ttyFd, const termios& saved, bool showCursor);
 // The terminal has been handed back the ordinary way: crashes leave it alone.
 void disarmCrashRestore();
 
-// Async-signal-safe: restores the terminal if armed.
+// Async-signal-safe, on any thread: restores the terminal if armed.
 void restoreTerminalAfterCrash();

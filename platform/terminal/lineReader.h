@@ -21,7 +21,8 @@ public:
     // (the rest of that line is skipped); a last line without LF counts.
     // nullopt at the end of input. Blocks while nothing has arrived; whenever
     // `interrupt` (an eventfd, or -1) is signalled meanwhile, or before the
-    // line when it already is, runs `onEvent` and goes on waiting.
+    // line when it already is, runs `onEvent` and goes on waiting. On the
+    // program thread; `interrupt` is written by whichever thread swallowed a stroke.
     std::optional<std::string> next(int interrupt = -1, const std::function<void()>& onEvent = {});
 
 private:

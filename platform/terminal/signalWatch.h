@@ -17,7 +17,8 @@ public:
     // `interrupt` runs on every SIGINT (the terminal's Ctrl+C). On SIGTERM or
     // SIGHUP `terminate` runs with the signal and the process then ends with
     // status 128 + signal. On SIGTSTP (Ctrl+Z) `stop` runs and the process
-    // then stops; `resume` runs on every SIGCONT.
+    // then stops; `resume` runs on every SIGCONT. Each runs on the watch's
+    // own thread, one at a time.
     SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate, std::function<void()> stop,
                 std::function<void()> resume);
     ~SignalWatch();  // stops watching

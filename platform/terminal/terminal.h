@@ -18,19 +18,21 @@ public:
     bool inputIsTerminal() const { return inputIsTerminal_; }
     bool outputIsTerminal() const { return outputIsTerminal_; }
 
-    // Echo and line editing off, cursor hidden, crash hand-back armed.
+    // Echo and line editing off, cursor hidden, crash hand-back armed. On the
+    // main thread at the start, on the signal thread when the job continues.
     void takeOver();
     // Settings as found, cursor shown, typed-ahead input dropped. Safe to
     // call more than once and from any thread that owns the terminal.
     void handBack();
 
     // Job control: handed back while the job is stopped (Ctrl+Z), taken over
-    // again once it is continued in the foreground.
+    // again once it is continued in the foreground. On the signal thread.
     void suspend();
     void resume();
 
     // Standard input while it is a terminal taken over by takeOver (its keys
-    // arrive one by one, unechoed); -1 otherwise.
+    // arrive one by one, unechoed); -1 otherwise. Any thread: the signal
+    // thread may change it meanwhile.
     int keyboardFd() const { return inputIsTerminal_ && ttyFd_.load() == STDIN_FILENO ? STDIN_FILENO : -1; }
 
     // Blank screen, cursor home; only when standard output is a terminal.

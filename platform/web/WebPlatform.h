@@ -19,6 +19,7 @@ public:
     WebPlatform(const WebPlatform&) = delete;
     WebPlatform& operator=(const WebPlatform&) = delete;
 
+    // Platform: on the program thread.
     bool inputIsConsole() const override { return true; }
     bool outputIsConsole() const override { return true; }
     void writeOutput(std::string_view bytes) override;
