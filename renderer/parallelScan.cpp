@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "renderer/pointLanes.h"
 #include "renderer/scan.h"
 
 // The terms of the parallel scan.
@@ -142,6 +143,63 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Su
     }
     record.exponentSum = w.exponentSum;
     record.stepsSkipped = record.escaped && !wantSumSteps;
+}
+
+// A block's points in SIMD lanes, row by row: the points the lanes leave
+// undone, and those whose rates fail, go the scalar way.
+struct LaneResults {
+    bool done[blockPoints];
+    float sums[blockPoints];
+    int16_t colours[blockPoints];
+};
+
+void computeRowsInLanes(const RendererState& plane, int first, int count, LaneResults& out) {
+    struct {
+        void poll() {}
+    } quiet;
+    float columnRates[blockPoints];
+    bool ratesFine[blockPoints];
+    for (int start = 0; start < count;) {
+        int row = (first + start) / scanColumns;
+        int end = std::min(count, (row + 1) * scanColumns - first);
+        RendererState w = plane;
+        w.row = static_cast<int16_t>(row);
+        bool rowFine = true;
+        try {
+            setRowRate(w, quiet);
+        } catch (const RunTimeError&) {
+            rowFine = false;
+        }
+        for (int i = start; i < end; ++i) {
+            w.column = static_cast<int16_t>((first + i) % scanColumns);
+            ratesFine[i] = rowFine;
+            columnRates[i] = 0;
+            if (!rowFine) continue;
+            try {
+                setColumnRate(w, quiet);
+                columnRates[i] = w.rate.at(1);
+            } catch (const RunTimeError&) {
+                ratesFine[i] = false;
+            }
+        }
+        if (rowFine) {
+            LanePoints points{w.rate.at(0), plane.orbitStart, plane.escapeLimit,
+                              static_cast<int16_t>(std::lrint(plane.firstStep)), plane.stepLimit, end - start,
+                              columnRates + start, out.done + start, out.sums + start, out.colours + start};
+            computeInLanes(points);
+        }
+        for (int i = start; i < end; ++i) out.done[i] = ratesFine[i] && out.done[i];
+        start = end;
+    }
+}
+
+// What computePoint records for a point that starts its sum afresh and
+// neither escapes nor fails.
+void takeLaneResult(const LaneResults& lanes, int i, PointRecord& record) {
+    record = PointRecord{};
+    record.sumStarted = true;
+    record.colour = lanes.colours[i];
+    record.exponentSum = lanes.sums[i];
 }
 
 // Finishes the point as the sequential scan would, from the carried state
@@ -407,9 +465,14 @@ private:
             int first = block * blockPoints;
             int count = std::min(blockPoints, scanPoints - first);
             bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
+            LaneResults lanes;
+            if (lanesFit_) computeRowsInLanes(plane_, first, count, lanes);
             for (int i = 0; i < count; ++i) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                computePoint(plane_, first + i, slot.records[i], &slot.sumSteps[i * maxSumSteps], wantSumSteps);
+                if (lanesFit_ && lanes.done[i])
+                    takeLaneResult(lanes, i, slot.records[i]);
+                else
+                    computePoint(plane_, first + i, slot.records[i], &slot.sumSteps[i * maxSumSteps], wantSumSteps);
                 // After a fresh sum in this block, sumLimit is set for the rest of it.
                 wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
             }
@@ -419,6 +482,9 @@ private:
     }
 
     const RendererState plane_;
+    const bool lanesFit_ = lanesFit(plane_.firstStep >= 0 && plane_.firstStep <= 32767
+                                        ? static_cast<int16_t>(std::lrint(plane_.firstStep)) : int16_t{-1},
+                                    plane_.stepLimit);
     const int window_;
     const int wakeBatch_;
     std::vector<Slot> slots_;

@@ -6,6 +6,8 @@
 #include <bit>
 #include <vector>
 
+#include "renderer/parallelScan.h"
+#include "renderer/pointLaneTargets.h"
 #include "renderer/scan.h"
 #include "tests/reference/x87Reference.h"
 
@@ -24,32 +26,71 @@ struct LastColours {
 
 class ModelPicture : public testing::TestWithParam<Picture> {};
 
-TEST_P(ModelPicture, EqualsTheX87Reference) {
-    const Picture& p = GetParam();
-    x87::Scan reference = x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2);
-
-    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
-    LastColours env;
+struct Outcome {
+    RendererState r;
     uint16_t error = 0;
-    try {
-        scanPlane(r, env);
-    } catch (const RunTimeError& e) {
-        error = e.code;
-    }
-    EXPECT_EQ(error, reference.error);
-    EXPECT_EQ(r.row, reference.row);
-    EXPECT_EQ(r.column, reference.column);
-    EXPECT_EQ(std::bit_cast<uint32_t>(r.xStep), std::bit_cast<uint32_t>(reference.xStep));
-    EXPECT_EQ(std::bit_cast<uint32_t>(r.yStep), std::bit_cast<uint32_t>(reference.yStep));
-    EXPECT_EQ(std::bit_cast<uint32_t>(r.exponentSum), std::bit_cast<uint32_t>(reference.exponentSum));
-    EXPECT_EQ(r.sumLimit, reference.sumLimit);
-    size_t differing = 0, first = env.colours.size();
-    for (size_t i = 0; i < env.colours.size(); ++i)
-        if (env.colours[i] != reference.colours[i]) {
+    LastColours env;
+};
+
+void expectTheReference(const Outcome& out, const x87::Scan& reference) {
+    EXPECT_EQ(out.error, reference.error);
+    EXPECT_EQ(out.r.row, reference.row);
+    EXPECT_EQ(out.r.column, reference.column);
+    EXPECT_EQ(std::bit_cast<uint32_t>(out.r.xStep), std::bit_cast<uint32_t>(reference.xStep));
+    EXPECT_EQ(std::bit_cast<uint32_t>(out.r.yStep), std::bit_cast<uint32_t>(reference.yStep));
+    EXPECT_EQ(std::bit_cast<uint32_t>(out.r.exponentSum), std::bit_cast<uint32_t>(reference.exponentSum));
+    EXPECT_EQ(out.r.sumLimit, reference.sumLimit);
+    size_t differing = 0, first = out.env.colours.size();
+    for (size_t i = 0; i < out.env.colours.size(); ++i)
+        if (out.env.colours[i] != reference.colours[i]) {
             ++differing;
             first = std::min(first, i);
         }
     EXPECT_EQ(differing, 0u) << "first at row " << first / x87::scanColumns << ", column " << first % x87::scanColumns;
+}
+
+template <class Scan>
+Outcome scanned(const Picture& p, Scan scan) {
+    Outcome out;
+    out.r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+    try {
+        scan(out.r, out.env);
+    } catch (const RunTimeError& e) {
+        out.error = e.code;
+    }
+    return out;
+}
+
+TEST_P(ModelPicture, EqualsTheX87Reference) {
+    const Picture& p = GetParam();
+    x87::Scan reference = x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+    expectTheReference(scanned(p, [](RendererState& r, LastColours& env) { scanPlane(r, env); }), reference);
+}
+
+// On the workers, whose points go through the SIMD lanes: once for each
+// instruction set the lanes are built for and this CPU has.
+TEST_P(ModelPicture, OnTheWorkersInEveryLaneTargetEqualsTheX87Reference) {
+    const Picture& p = GetParam();
+    if (!workersCanShare(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2), 4)) return;  // the sequential scan's alone
+    x87::Scan reference = x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+    std::vector<int64_t> targets = laneTargets();
+    ASSERT_FALSE(targets.empty());
+    for (int64_t target : targets) {
+        SCOPED_TRACE(laneTargetName(target));
+        useLaneTarget(target);
+        expectTheReference(scanned(p,
+                                   [](RendererState& r, LastColours& env) {
+                                       struct Sink : ScanSink {
+                                           LastColours& env;
+                                           explicit Sink(LastColours& e) : env(e) {}
+                                           void poll() override {}
+                                           void plot(int16_t x, int16_t y, int16_t c) override { env.plot(x, y, c); }
+                                       } sink(env);
+                                       scanWithWorkers(r, sink, 4);
+                                   }),
+                           reference);
+    }
+    useLaneTarget(0);  // the CPU's best again
 }
 
 // The parallel tests' planes, and planes that only escape, never escape,

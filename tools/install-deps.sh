@@ -6,7 +6,7 @@
 # otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libmpfr-dev unifont)
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libmpfr-dev libhwy-dev unifont)
 case "${1:-}" in
   "") ;;
   test)
@@ -15,7 +15,7 @@ case "${1:-}" in
   aarch64)
     # The arm64 libraries come through multiarch, next to the host's.
     packages+=(g++-aarch64-linux-gnu qemu-user imagemagick
-      libmpfr-dev:arm64 libgmp-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64) ;;
+      libmpfr-dev:arm64 libgmp-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libhwy-dev:arm64) ;;
   web)
     # dpkg-dev unpacks the C libraries' Debian sources for tools/build-web-deps.sh.
     packages+=(emscripten nodejs dpkg-dev chromium python3 python3-websockets imagemagick) ;;
