@@ -52,11 +52,18 @@ set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 set(webLinkOptions -fexceptions -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8 -sFORCE_FILESYSTEM=1)
 
+# Highway's headers alone, not the rest of the host's include directory;
+# the page gets the lanes' portable build (static dispatch).
+find_path(HWY_HEADER_ROOT hwy/highway.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hwyHeaders)
+file(CREATE_LINK ${HWY_HEADER_ROOT}/hwy ${CMAKE_BINARY_DIR}/hwyHeaders/hwy SYMBOLIC)
+
 # addWebProgram(NAME LIBRARIES files... FLAGS flags... LINK link-only flags...)
 function(addWebProgram name)
   cmake_parse_arguments(PARSE_ARGV 1 web "" "" "LIBRARIES;FLAGS;LINK")
   add_executable(${name} ${WEB_SOURCES})
-  target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include)
+  target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include ${CMAKE_BINARY_DIR}/hwyHeaders)
+  target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_STATIC=1)
   target_compile_options(${name} PRIVATE -fexceptions
     -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h ${web_FLAGS})
   target_link_options(${name} PRIVATE ${webLinkOptions} ${web_FLAGS} ${web_LINK})

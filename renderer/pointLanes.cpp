@@ -109,11 +109,6 @@ HWY_INLINE V ln(D d, V x) {
 // Several vectors at once: each step's chain is long, the vectors independent.
 constexpr int vectors = 4;
 
-struct Group {
-    V columnRate[vectors], orbit[vectors], sum[vectors];
-    M undone[vectors], positive[vectors];
-};
-
 void runGroup(const LanePoints& p, int first) {
     D d;
     const int n = static_cast<int>(hn::Lanes(d));
@@ -123,73 +118,75 @@ void runGroup(const LanePoints& p, int first) {
     const V scale = hn::Set(d, 1.0f / static_cast<float>(p.stepLimit));
     const V sumBound = hn::Set(d, -2e6);  // well inside the colour rule's range
     HWY_ALIGN double buffer[vectors * HWY_MAX_BYTES / sizeof(double)];
-    Group g;
+    // Plain arrays: a struct's implicit constructor would miss the target's attributes.
+    V columnRate[vectors], orbit[vectors], runningSum[vectors];
+    M undone[vectors], positiveLast[vectors];
     for (int i = 0; i < vectors * n; ++i) buffer[i] = p.columnRates[std::min(first + i, p.count - 1)];
     for (int v = 0; v < vectors; ++v) {
-        g.columnRate[v] = hn::Load(d, buffer + v * n);
-        g.orbit[v] = orbitStart;
-        g.sum[v] = zero;
-        g.undone[v] = hn::Ne(zero, zero);
-        g.positive[v] = g.undone[v];
+        columnRate[v] = hn::Load(d, buffer + v * n);
+        orbit[v] = orbitStart;
+        runningSum[v] = zero;
+        undone[v] = hn::Ne(zero, zero);
+        positiveLast[v] = undone[v];
     }
     auto allUndone = [&] {
         bool all = true;
-        for (int v = 0; v < vectors; ++v) all = all && hn::AllTrue(d, g.undone[v]);
+        for (int v = 0; v < vectors; ++v) all = all && hn::AllTrue(d, undone[v]);
         return all;
     };
     // orbitStep and the escape test; a lane that leaves the quick path goes on from a harmless orbit.
     auto orbitStep = [&](V rate, int v) {
-        V x = g.orbit[v];
+        V x = orbit[v];
         V t = hn::Mul(hn::Mul(rate, x), hn::Sub(one, x));
         V next = stored(d, t);
         M quick = roundingHolds(d, t, next);
-        g.undone[v] = hn::Or(g.undone[v], hn::Or(hn::Not(quick), hn::Gt(hn::Abs(next), escapeLimit)));
-        g.orbit[v] = hn::IfThenElse(g.undone[v], orbitStart, next);
+        undone[v] = hn::Or(undone[v], hn::Or(hn::Not(quick), hn::Gt(hn::Abs(next), escapeLimit)));
+        orbit[v] = hn::IfThenElse(undone[v], orbitStart, next);
     };
 
     for (int step = p.firstStep; step <= p.stepLimit; ++step) {
-        for (int v = 0; v < vectors; ++v) orbitStep(step % 2 == 0 ? rowRate : g.columnRate[v], v);
+        for (int v = 0; v < vectors; ++v) orbitStep(step % 2 == 0 ? rowRate : columnRate[v], v);
         if (step % 16 == 0 && allUndone()) return;
     }
     for (int step = p.firstStep; step <= p.stepLimit; ++step) {
         for (int v = 0; v < vectors; ++v) {
-            V rate = step % 2 == 0 ? rowRate : g.columnRate[v];
+            V rate = step % 2 == 0 ? rowRate : columnRate[v];
             orbitStep(rate, v);
-            V x = g.orbit[v];
+            V x = orbit[v];
             V t = hn::Abs(hn::Mul(hn::Sub(one, hn::Add(x, x)), rate));
             V term = stored(d, t);
             M quick = roundingHolds(d, t, term);
             term = hn::IfThenElse(hn::Eq(term, zero), floor, term);
             V l = ln(d, term);
-            V s = hn::Add(l, g.sum[v]);
+            V s = hn::Add(l, runningSum[v]);
             quick = hn::And(quick, quickLogSum(d, l, s));
             V sum = stored(d, s);
             M positive = hn::Gt(sum, zero);
             V divided = stored(d, hn::Mul(sum, scale));
             M outOfRange = hn::AndNot(positive, hn::Le(divided, sumBound));
-            g.undone[v] = hn::Or(g.undone[v], hn::Or(hn::Not(quick), outOfRange));
-            g.sum[v] = hn::IfThenElse(g.undone[v], zero, hn::IfThenElse(positive, sum, divided));
-            g.positive[v] = positive;
+            undone[v] = hn::Or(undone[v], hn::Or(hn::Not(quick), outOfRange));
+            runningSum[v] = hn::IfThenElse(undone[v], zero, hn::IfThenElse(positive, sum, divided));
+            positiveLast[v] = positive;
         }
         if (step % 16 == 0 && allUndone()) return;
     }
 
     HWY_ALIGN double sums[vectors * HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double undone[vectors * HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double positive[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double undoneOut[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double positiveOut[vectors * HWY_MAX_BYTES / sizeof(double)];
     for (int v = 0; v < vectors; ++v) {
-        hn::Store(g.sum[v], d, sums + v * n);
-        hn::Store(hn::IfThenElseZero(g.undone[v], one), d, undone + v * n);
-        hn::Store(hn::IfThenElseZero(g.positive[v], one), d, positive + v * n);
+        hn::Store(runningSum[v], d, sums + v * n);
+        hn::Store(hn::IfThenElseZero(undone[v], one), d, undoneOut + v * n);
+        hn::Store(hn::IfThenElseZero(positiveLast[v], one), d, positiveOut + v * n);
     }
     for (int i = 0; i < vectors * n && first + i < p.count; ++i) {
         int point = first + i;
-        p.done[point] = undone[i] == 0;
+        p.done[point] = undoneOut[i] == 0;
         float sum = static_cast<float>(sums[i]);
         p.sums[point] = sum;
         // The colour rule of the last step; the sum is at most 0 and in range.
         auto scaled = static_cast<int32_t>(std::lrint(-double(sum) * 1000.0));
-        p.colours[point] = positive[i] != 0 ? int16_t{0} : static_cast<int16_t>(scaled % 255 + 1);
+        p.colours[point] = positiveOut[i] != 0 ? int16_t{0} : static_cast<int16_t>(scaled % 255 + 1);
     }
 }
 
@@ -207,16 +204,15 @@ HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
 namespace pointLanes {
+#if KALMERON_LANES_STATIC
+void computeInLanes(const LanePoints& points) { HWY_STATIC_DISPATCH(computeInLanesHere)(points); }
+#else
 HWY_EXPORT(computeInLanesHere);
+void computeInLanes(const LanePoints& points) { HWY_DYNAMIC_DISPATCH(computeInLanesHere)(points); }
+#endif
 }  // namespace pointLanes
 
-void computeInLanes(const LanePoints& points) {
-#if KALMERON_LANES_STATIC
-    HWY_STATIC_DISPATCH(pointLanes::computeInLanesHere)(points);
-#else
-    HWY_DYNAMIC_DISPATCH(pointLanes::computeInLanesHere)(points);
-#endif
-}
+void computeInLanes(const LanePoints& points) { pointLanes::computeInLanes(points); }
 
 std::vector<int64_t> laneTargets() {
 #if KALMERON_LANES_STATIC
