@@ -198,6 +198,17 @@ void computeInLanesHere(const LanePoints& p) {
     }
 }
 
+void lnInLanesHere(const float* values, double* logs, int count) {
+    D d;
+    const int n = static_cast<int>(hn::Lanes(d));
+    HWY_ALIGN double buffer[HWY_MAX_BYTES / sizeof(double)];
+    for (int first = 0; first < count; first += n) {
+        for (int i = 0; i < n; ++i) buffer[i] = values[std::min(first + i, count - 1)];
+        hn::Store(ln(d, hn::Load(d, buffer)), d, buffer);
+        for (int i = 0; i < n && first + i < count; ++i) logs[first + i] = buffer[i];
+    }
+}
+
 }  // namespace HWY_NAMESPACE
 }  // namespace pointLanes
 HWY_AFTER_NAMESPACE();
@@ -206,13 +217,17 @@ HWY_AFTER_NAMESPACE();
 namespace pointLanes {
 #if KALMERON_LANES_STATIC
 void computeInLanes(const LanePoints& points) { HWY_STATIC_DISPATCH(computeInLanesHere)(points); }
+void lnInLanes(const float* values, double* logs, int count) { HWY_STATIC_DISPATCH(lnInLanesHere)(values, logs, count); }
 #else
 HWY_EXPORT(computeInLanesHere);
+HWY_EXPORT(lnInLanesHere);
 void computeInLanes(const LanePoints& points) { HWY_DYNAMIC_DISPATCH(computeInLanesHere)(points); }
+void lnInLanes(const float* values, double* logs, int count) { HWY_DYNAMIC_DISPATCH(lnInLanesHere)(values, logs, count); }
 #endif
 }  // namespace pointLanes
 
 void computeInLanes(const LanePoints& points) { pointLanes::computeInLanes(points); }
+void lnInLanes(const float* values, double* logs, int count) { pointLanes::lnInLanes(values, logs, count); }
 
 std::vector<int64_t> laneTargets() {
 #if KALMERON_LANES_STATIC

@@ -4,7 +4,10 @@
 // scalar point's sum and last colour, bit for bit.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <limits>
+#include <vector>
 
 #include "console/runTimeError.h"
 #include "renderer/pointLaneTargets.h"
@@ -44,6 +47,30 @@ ScalarPoint scalarPoint(const RendererState& plane, int16_t row, int16_t column)
     }
     out.sum = w.exponentSum;
     return out;
+}
+
+// The lanes' logarithm gives singleLog::ln's bits: every table entry and
+// both ends of the exponent range, a single in every 997 of the positive ones.
+TEST(PointLanes, LogarithmIsTheScalarOne) {
+    std::vector<float> values;
+    for (uint32_t bits = 1; bits < 0x7F800000; bits += 997) values.push_back(std::bit_cast<float>(bits));
+    for (float edge : {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                       std::numeric_limits<float>::max(), 1.0f, termFloor})
+        values.push_back(edge);
+    std::vector<double> logs(values.size());
+    for (int64_t target : laneTargets()) {
+        SCOPED_TRACE(laneTargetName(target));
+        useLaneTarget(target);
+        lnInLanes(values.data(), logs.data(), static_cast<int>(values.size()));
+        size_t differing = 0, first = values.size();
+        for (size_t i = 0; i < values.size(); ++i)
+            if (std::bit_cast<uint64_t>(logs[i]) != std::bit_cast<uint64_t>(singleLog::ln(values[i]))) {
+                ++differing;
+                first = std::min(first, i);
+            }
+        EXPECT_EQ(differing, 0u) << "first at " << (first < values.size() ? values[first] : 0.0f);
+    }
+    useLaneTarget(0);
 }
 
 TEST(PointLanes, DonePointsAreTheScalarPoints) {
