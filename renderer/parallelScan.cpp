@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <signal.h>
 #include <thread>
 #include <vector>
 
@@ -308,6 +309,12 @@ public:
 
 private:
     void serve() {
+        // The process's signals are for the threads that expect them: a
+        // worker that took SIGINT while the caller holds it back (a tool
+        // writing its file) would end the process by its default action.
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, nullptr);
         std::unique_lock lock(mutex_);
         for (;;) {
             wake_.wait(lock, [&] { return pending_ > 0; });

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <bit>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <optional>
 #include <vector>
 
@@ -135,5 +141,28 @@ TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
     EXPECT_THROW(scanWithWorkers(r, sink, 4), BreakRequest);
     for (size_t i = 0; i < env.colours.size(); ++i) ASSERT_EQ(env.colours[i] >= 0, i < 999) << i;
 }
+
+#if defined(__x86_64__)  // qemu-user keeps no per-thread record of its guests' masks
+// The kernel hands a signal that the calling thread holds back to any thread
+// that does not: every worker must hold back them all.
+TEST(ParallelScan, WorkersNeverTakeTheProcessSignals) {
+    scanWith(4, Route::workers, 1, 2, 4, 2, 4);  // the workers exist from here on
+    pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
+    int workers = 0;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
+        if (task.path().filename() == std::to_string(self)) continue;
+        std::ifstream status(task.path() / "status");
+        std::string line;
+        while (std::getline(status, line))
+            if (line.starts_with("SigBlk:")) {
+                uint64_t blocked = std::stoull(line.substr(7), nullptr, 16);
+                EXPECT_TRUE(blocked & (uint64_t{1} << (SIGINT - 1))) << task.path() << ": " << line;
+                EXPECT_TRUE(blocked & (uint64_t{1} << (SIGTERM - 1))) << task.path() << ": " << line;
+                ++workers;
+            }
+    }
+    EXPECT_GE(workers, 3);
+}
+#endif
 
 }  // namespace
