@@ -15,6 +15,7 @@
 
 #include "platform/cores.h"
 #include "platform/fake/FakePlatform.h"
+#include "renderer/codeAddress.h"
 #include "renderer/consoleEnv.h"
 #include "renderer/parallelScan.h"
 
@@ -31,7 +32,8 @@ struct ScanResult {
 
     bool operator==(const ScanResult& o) const {
         bool sameFailure = failure.has_value() == o.failure.has_value() &&
-                           (!failure || (failure->code == o.failure->code && failure->offset == o.failure->offset));
+                           (!failure || (failure->code == o.failure->code &&
+                                           codeAddress(failure->where).offset == codeAddress(o.failure->where).offset));
         return frame == o.frame && std::memcmp(&exponentSum, &o.exponentSum, sizeof exponentSum) == 0 &&
                sumLimit == o.sumLimit && row == o.row && column == o.column && sameFailure;
     }

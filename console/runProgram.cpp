@@ -6,7 +6,6 @@
 
 #include "console/floatingPoint.h"
 #include "console/keyboardWatcher.h"
-#include "console/runTimeError.h"
 
 namespace {
 
@@ -45,26 +44,26 @@ void terminate(Console& c) {
 
 }  // namespace
 
-std::string errorReport(const RunTimeError& error) {
+std::string errorReport(uint16_t code, CodeAddress address) {
     std::string report = "\r\n";
-    report += errorMessage(error.code);
+    report += errorMessage(code);
     report += " in ";
     report += "line ";
     report += "No line number in ";
     report += "module ";
     report.append(moduleName, sizeof moduleName);
     report += " at address ";
-    report += hex4(codeBase()) + ":" + hex4(error.offset);
+    report += hex4(address.base) + ":" + hex4(address.offset);
     report += "\r\n";
     return report;
 }
 
-int runProgram(Console& c, const std::function<void()>& program) {
+int runProgram(Console& c, const std::function<void()>& program, CodeAddressOf addressOf) {
     startUp(c);
     try {
         program();
     } catch (const RunTimeError& error) {
-        consoleWrite(c.screen, errorReport(error));
+        consoleWrite(c.screen, errorReport(error.code, addressOf(error.where)));
     } catch (const BreakRequest&) {
         c.platform.keyQueue().discardAll();
         consoleWrite(c.screen, "*Break*");

@@ -5,12 +5,12 @@
 #include <string>
 
 #include "console/Console.h"
-
-struct RunTimeError;
+#include "console/runTimeError.h"
 
 // Runs `program` (which never returns normally) on this thread and returns
-// the exit status once the termination has run.
-int runProgram(Console& console, const std::function<void()>& program);
+// the exit status once the termination has run. A run-time error's place is
+// reported at the address `addressOf` gives it.
+int runProgram(Console& console, const std::function<void()>& program, CodeAddressOf addressOf);
 
 // The report line of a run-time error, from its leading CR LF to its last.
-std::string errorReport(const RunTimeError& error);
+std::string errorReport(uint16_t code, CodeAddress address);

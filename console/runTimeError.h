@@ -15,15 +15,23 @@ constexpr uint16_t typeMismatch = 13;
 
 struct RunTimeError {
     uint16_t code;
-    uint16_t offset;  // position in the renderer's code just past the failure
+    CodePlace where;  // the failing place in the program's source
 };
+
+// The failing position as the report writes it: the paragraph at which the
+// program's code was loaded and the offset in it just past the failure.
+// Only the program knows how its code is laid out: it hands the console the
+// function that turns a place into an address.
+struct CodeAddress {
+    uint16_t base;
+    uint16_t offset;
+};
+using CodeAddressOf = CodeAddress (*)(const CodePlace& where);
 
 struct BreakRequest {};
 
-// The failing position's offset is taken from the call site in the renderer.
+// The failing place is the call site in the renderer.
 [[noreturn]] void raiseError(uint16_t code, CodePlace where = CodePlace::current());
 [[noreturn]] void reportBreak();
 
-uint16_t codeOffset(const CodePlace& where);
-uint16_t codeBase();
 const char* errorMessage(uint16_t code);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "console/runTimeError.h"
+#include "renderer/codeAddress.h"
 #include "renderer/parallelScan.h"
 #include "renderer/scan.h"
 
@@ -53,7 +54,7 @@ Outcome scanWith(unsigned threads, Route route, float firstStep, float x1, float
         else
             scanOnCores(r, env, threads);
     } catch (const RunTimeError& e) {
-        out.failure = {e.code, e.offset};
+        out.failure = {e.code, codeAddress(e.where).offset};
     }
     out.colours = std::move(env.colours);
     out.exponentSum = std::bit_cast<uint32_t>(r.exponentSum);

@@ -19,9 +19,9 @@ bool matches(const std::string& text, const std::string& pattern) { return std::
 TEST(Report, ReadsAsTheRunTimeWritesIt) {
     for (uint16_t code : {errorNumber::illegalFunctionCall, errorNumber::overflow, errorNumber::subscriptOutOfRange,
                           errorNumber::divisionByZero}) {
-        std::string report = errorReport(RunTimeError{code, 0x01AB});
+        std::string report = errorReport(code, CodeAddress{0x3E56, 0x01AB});
         EXPECT_TRUE(matches(report, "\r\n" + std::string(errorMessage(code)) + reportTail)) << report;
-        EXPECT_EQ(report.substr(report.size() - 7), ":01AB\r\n");
+        EXPECT_EQ(report.substr(report.size() - 12), " 3E56:01AB\r\n");
     }
 }
 

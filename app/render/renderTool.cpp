@@ -11,6 +11,7 @@
 #include "console/runProgram.h"
 #include "platform/cores.h"
 #include "platform/png/indexedPng.h"
+#include "renderer/codeAddress.h"
 #include "renderer/parallelScan.h"
 
 namespace {
@@ -19,7 +20,7 @@ constexpr char toolName[] = "kalmeron-render";
 
 // The report line without the CR LF before and after it.
 std::string reportLine(const RunTimeError& error) {
-    std::string report = errorReport(error);
+    std::string report = errorReport(error.code, codeAddress(error.where));
     if (report.starts_with("\r\n")) report.erase(0, 2);
     if (report.ends_with("\r\n")) report.erase(report.size() - 2);
     return report;
