@@ -36,12 +36,20 @@ add_custom_command(OUTPUT ${GLYPH_SOURCE}
   DEPENDS ${MAKE_FONT} ${UNIFONT_HEX}
   COMMENT "Generating code page 437 glyphs from Unifont")
 
-file(GLOB WEB_SOURCES CONFIGURE_DEPENDS renderer/*.cpp console/*.cpp platform/*.cpp platform/web/*.cpp)
 # The page counts its cores its own way (platform/web/cores.cpp).
-list(REMOVE_ITEM WEB_SOURCES ${CMAKE_SOURCE_DIR}/platform/cores.cpp)
+list(REMOVE_ITEM KALMERON_platform_SOURCES ${CMAKE_SOURCE_DIR}/platform/cores.cpp)
+list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
 # The window's key translation and screen files are the page's too.
-list(APPEND WEB_SOURCES platform/sdl/pcKeyboard.cpp platform/sdl/windowKeys.cpp platform/sdl/screenFile.cpp
-  platform/png/indexedPng.cpp platform/png/numberedFile.cpp app/web/main.cpp ${GLYPH_SOURCE})
+set(KALMERON_sdl_SOURCES ${CMAKE_SOURCE_DIR}/platform/sdl/pcKeyboard.cpp ${CMAKE_SOURCE_DIR}/platform/sdl/windowKeys.cpp
+  ${CMAKE_SOURCE_DIR}/platform/sdl/screenFile.cpp)
+# Both programs are built from all the page's layers, each source seeing
+# what its layer may include (cmake/layers.cmake).
+set(WEB_SOURCES)
+foreach(layer platform console renderer png sdl web webApp)
+  set_source_files_properties(${KALMERON_${layer}_SOURCES} PROPERTIES
+    INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
+  list(APPEND WEB_SOURCES ${KALMERON_${layer}_SOURCES})
+endforeach()
 
 # emscripten's optimizing linker needs Debian's node modules (acorn).
 if(NOT DEFINED ENV{NODE_PATH})

@@ -1,0 +1,74 @@
+# The program's layers. Each is the sources of its folders and sees its own
+# headers and those of the layers it names (and of theirs), nothing else:
+# a layer's headers are staged as links under the build tree, one stage a
+# layer, and a layer's include path holds only its own stage and those of
+# the layers below it. An include the wrong way does not compile.
+#
+# kalmeronLayer(NAME FOLDERS folder... [SEES layer...]) stages the layer
+# and records, for the targets built from it:
+#   KALMERON_<NAME>_SOURCES  the .cpp files of its folders
+#   KALMERON_<NAME>_STAGE    the include root of its own headers
+#   KALMERON_<NAME>_OWN      that of its sources, for itself alone (Highway
+#                            compiles a source once more for each target)
+#   KALMERON_<NAME>_BELOW    the layers it names
+#   KALMERON_<NAME>_SEES     its stage and those of every layer below it
+function(kalmeronLayer name)
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "FOLDERS;SEES")
+  set(stage ${CMAKE_BINARY_DIR}/layers/${name})
+  set(own ${CMAKE_BINARY_DIR}/layers/${name}.sources)
+  file(REMOVE_RECURSE ${stage} ${own})  # files that went away take their links along
+  set(sources)
+  foreach(folder ${layer_FOLDERS})
+    file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
+    file(MAKE_DIRECTORY ${stage}/${folder})
+    foreach(header ${headers})
+      get_filename_component(file ${header} NAME)
+      file(CREATE_LINK ${header} ${stage}/${folder}/${file} SYMBOLIC)
+    endforeach()
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
+    file(MAKE_DIRECTORY ${own}/${folder})
+    foreach(source ${found})
+      get_filename_component(file ${source} NAME)
+      file(CREATE_LINK ${source} ${own}/${folder}/${file} SYMBOLIC)
+    endforeach()
+    list(APPEND sources ${found})
+  endforeach()
+  set(sees ${stage})
+  foreach(below ${layer_SEES})
+    if(NOT DEFINED KALMERON_${below}_SEES)
+      message(FATAL_ERROR "layer ${name} sees ${below}, which is not declared before it")
+    endif()
+    list(APPEND sees ${KALMERON_${below}_SEES})
+  endforeach()
+  list(REMOVE_DUPLICATES sees)
+  set(KALMERON_${name}_SOURCES ${sources} PARENT_SCOPE)
+  set(KALMERON_${name}_STAGE ${stage} PARENT_SCOPE)
+  set(KALMERON_${name}_OWN ${own} PARENT_SCOPE)
+  set(KALMERON_${name}_BELOW ${layer_SEES} PARENT_SCOPE)
+  set(KALMERON_${name}_SEES ${sees} PARENT_SCOPE)
+endfunction()
+
+# kalmeronLibrary(NAME [sources...]): the layer as the static library
+# kalmeron_NAME, with the given sources besides its own; it links the
+# libraries of the layers below it, whose headers it sees through them.
+function(kalmeronLibrary name)
+  add_library(kalmeron_${name} STATIC ${KALMERON_${name}_SOURCES} ${ARGN})
+  target_include_directories(kalmeron_${name} PUBLIC ${KALMERON_${name}_STAGE} PRIVATE ${KALMERON_${name}_OWN})
+  foreach(below ${KALMERON_${name}_BELOW})
+    target_link_libraries(kalmeron_${name} PUBLIC kalmeron_${below})
+  endforeach()
+endfunction()
+
+# renderer → console → the platform interface (platform/*.h) ← the
+# platform's implementations; the programs on top.
+kalmeronLayer(platform FOLDERS platform)
+kalmeronLayer(console FOLDERS console SEES platform)
+kalmeronLayer(renderer FOLDERS renderer SEES console platform)
+kalmeronLayer(fake FOLDERS platform/fake SEES platform)
+kalmeronLayer(png FOLDERS platform/png SEES platform)
+kalmeronLayer(sdl FOLDERS platform/sdl platform/terminal SEES platform png)
+# The page borrows the window's key translation and screen files.
+kalmeronLayer(web FOLDERS platform/web SEES platform sdl)
+kalmeronLayer(app FOLDERS app SEES renderer sdl)
+kalmeronLayer(render FOLDERS app/render SEES renderer png)
+kalmeronLayer(webApp FOLDERS app/web SEES renderer web)
