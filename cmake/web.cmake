@@ -35,6 +35,9 @@ add_custom_command(OUTPUT ${GLYPH_SOURCE}
   COMMAND ${MAKE_FONT} ${UNIFONT_HEX} ${GLYPH_SOURCE}
   DEPENDS ${MAKE_FONT} ${UNIFONT_HEX}
   COMMENT "Generating code page 437 glyphs from Unifont")
+# Both programs compile the table: made once, before either, or a parallel
+# make runs the tool twice at the same time.
+add_custom_target(webGlyphs DEPENDS ${GLYPH_SOURCE})
 
 # The page counts its cores its own way (platform/web/cores.cpp).
 list(REMOVE_ITEM KALMERON_platform_SOURCES ${CMAKE_SOURCE_DIR}/platform/cores.cpp)
@@ -70,6 +73,7 @@ file(CREATE_LINK ${HWY_HEADER_ROOT}/hwy ${CMAKE_BINARY_DIR}/hwyHeaders/hwy SYMBO
 function(addWebProgram name)
   cmake_parse_arguments(PARSE_ARGV 1 web "" "" "LIBRARIES;FLAGS;LINK")
   add_executable(${name} ${WEB_SOURCES})
+  add_dependencies(${name} webGlyphs)
   target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include ${CMAKE_BINARY_DIR}/hwyHeaders)
   target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_STATIC=1)
   target_compile_options(${name} PRIVATE -fexceptions
