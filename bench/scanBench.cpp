@@ -1,8 +1,6 @@
 // Times full scans: the whole program on the fake platform for a few
 // parameter sets, and the scan's arithmetic with and without the line polls.
 // Prints the median of several runs. Not a test: run it by hand.
-#include <algorithm>
-
 #include "bench/medianSeconds.h"
 #include <chrono>
 #include <cstdio>
@@ -10,6 +8,7 @@
 #include <vector>
 
 #include "console/RunTimeState.h"
+#include "console/colourAttribute.h"
 #include "console/runTimeError.h"
 #include "platform/fake/FakePlatform.h"
 #include "renderer/scan.h"
@@ -31,7 +30,7 @@ struct PolledEnv {
     FrameBuffer& frame;
     void poll() { linePoll(rt); }
     void plot(int16_t x, int16_t y, int16_t colour) {
-        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight) frame.set(x, y, static_cast<uint8_t>(std::min<int>(colour & 0xFF, 15)));
+        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight) frame.set(x, y, colourAttribute(colour));
     }
 };
 
@@ -39,7 +38,7 @@ struct UnpolledEnv {
     FrameBuffer& frame;
     void poll() {}
     void plot(int16_t x, int16_t y, int16_t colour) {
-        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight) frame.set(x, y, static_cast<uint8_t>(std::min<int>(colour & 0xFF, 15)));
+        if (x >= 0 && x < frameWidth && y >= 0 && y < frameHeight) frame.set(x, y, colourAttribute(colour));
     }
 };
 

@@ -3,6 +3,7 @@
 // 80x30 text grid over the same pixels.
 #include <cstdint>
 #include "console/CodePlace.h"
+#include "console/colourAttribute.h"
 #include <string_view>
 
 #include "platform/FrameBuffer.h"
@@ -49,8 +50,7 @@ inline void plotPoint(ScreenState& screen, int16_t x, int16_t y, int16_t colour,
                       CodePlace where = CodePlace::current()) {
     if (screen.mode != 12) [[unlikely]]
         plotPointOutsideGraphics(where);
-    uint8_t attribute = static_cast<uint8_t>(colour);
-    if (attribute > screen.maxColour) attribute = screen.maxColour;
+    uint8_t attribute = colourAttribute(colour, screen.maxColour);
     x = static_cast<int16_t>(x + screen.viewOriginX);
     y = static_cast<int16_t>(y + screen.viewOriginY);
     screen.lastX = x;

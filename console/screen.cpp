@@ -85,7 +85,7 @@ void selectScreenMode(ScreenState& screen, int16_t mode, CodePlace where) {
     hideEntryCursor(screen);
     screen.mode = 12;
     screen.used = true;
-    screen.maxColour = 15;
+    screen.maxColour = graphicsMaxColour;
     screen.background = 0;
     screen.textColour = 15;
     screen.fillColour = 0;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "console/colourAttribute.h"
 #include "pointEnv.h"
 #include "programRun.h"
 
@@ -13,8 +14,6 @@ int16_t lonePointColour(const RendererState& scanned, int column, int row) {
     float columnRate = rateAt(static_cast<int16_t>(column), scanned.xStep, scanned.xMin);
     return runPoint(r, rowRate, columnRate).colour;
 }
-
-uint8_t shown(int16_t colour) { return static_cast<uint8_t>(std::min<int>(colour & 0xFF, 15)); }
 
 TEST(Scan, CoversRowsAndColumnsToTheirBoundsAndDerivesThePlane) {
     FakePlatform platform;
@@ -35,7 +34,7 @@ TEST(Scan, CoversRowsAndColumnsToTheirBoundsAndDerivesThePlane) {
     // Rates 1 to 3.5 never escape: every pixel is its own point's colour.
     std::vector<uint8_t> frame = platform.shownFrame;
     for (auto [column, row] : {std::pair{0, 0}, {639, 0}, {320, 240}, {0, 479}, {639, 479}, {17, 333}})
-        EXPECT_EQ(frame[row * frameWidth + column], shown(lonePointColour(r, column, row))) << column << "," << row;
+        EXPECT_EQ(frame[row * frameWidth + column], colourAttribute(lonePointColour(r, column, row))) << column << "," << row;
 }
 
 TEST(Scan, ReversedAndZeroWidthPlanes) {
@@ -53,7 +52,7 @@ TEST(Scan, ReversedAndZeroWidthPlanes) {
         std::vector<uint8_t> frame = platform.shownFrame;
         for (int column : {0, 1, 200, 639})
             for (int row : {0, 100, 479})
-                EXPECT_EQ(frame[row * frameWidth + column], shown(lonePointColour(r, column, row))) << column << "," << row;
+                EXPECT_EQ(frame[row * frameWidth + column], colourAttribute(lonePointColour(r, column, row))) << column << "," << row;
         if (r.xStep == 0) {
             for (int column = 1; column < frameWidth; ++column) ASSERT_EQ(frame[100 * frameWidth + column], frame[100 * frameWidth]);
         }

@@ -1,7 +1,6 @@
 #include "app/render/renderPicture.h"
 
-#include <algorithm>
-
+#include "console/colourAttribute.h"
 #include "platform/FrameBuffer.h"
 #include "renderer/parallelScan.h"
 #include "renderer/scan.h"
@@ -32,11 +31,10 @@ struct FrameEnv {
         colour = c;
     }
 
-    // As the screen plots: the low 8 bits, anything above 15 shown as 15,
-    // nothing drawn outside the 640x480 view.
+    // As the screen plots: nothing drawn outside the 640x480 view.
     void flush() {
         if (column >= 0 && column < frameWidth && row >= 0 && row < frameHeight)
-            attributes[row * frameWidth + column] = static_cast<uint8_t>(std::min(colour & 0xFF, 15));
+            attributes[row * frameWidth + column] = colourAttribute(colour);
     }
 
     void nextPoint(int16_t x, int16_t y) {
