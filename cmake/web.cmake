@@ -28,7 +28,7 @@ set(MAKE_FONT ${CMAKE_BINARY_DIR}/host/makeFont)
 add_custom_command(OUTPUT ${MAKE_FONT}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
   COMMAND ${HOST_CXX} -std=c++20 -O2 -I${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tools/makeFont.cpp -o ${MAKE_FONT}
-  DEPENDS ${CMAKE_SOURCE_DIR}/tools/makeFont.cpp)
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/makeFont.cpp ${CMAKE_SOURCE_DIR}/platform/cp437Unicode.h)
 set(GLYPH_SOURCE ${CMAKE_BINARY_DIR}/generated/cp437Glyphs.cpp)
 add_custom_command(OUTPUT ${GLYPH_SOURCE}
   COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/generated
