@@ -15,17 +15,17 @@ void mainProgram(RendererState& r, Console& console, unsigned scanThreads) {
     linePoll(rt);
     selectScreenMode(screen, 12);
     clearScreen(screen);
-    r.firstStep = promptNumber(console, "? default=1");
+    r.firstStep = promptNumber(console, parameterEntry::firstStep.prompt);
     clearScreen(screen);
-    r.x1 = promptNumber(console, "-x1 ? default=2");
+    r.x1 = promptNumber(console, parameterEntry::x1.prompt);
     clearScreen(screen);
-    r.x2 = promptNumber(console, "x2 ?-default=4");
+    r.x2 = promptNumber(console, parameterEntry::x2.prompt);
     clearScreen(screen);
 
     linePoll(rt);
-    r.y1 = promptNumber(console, "-y1 ?default=2");
+    r.y1 = promptNumber(console, parameterEntry::y1.prompt);
     clearScreen(screen);
-    r.y2 = promptNumber(console, "y2 ?default=4");
+    r.y2 = promptNumber(console, parameterEntry::y2.prompt);
     clearScreen(screen);
 
     ConsoleEnv env{console};

@@ -6,6 +6,7 @@
 
 #include "console/Console.h"
 #include "renderer/RendererState.h"
+#include "renderer/parameterEntries.h"
 
 // The main sequence: from the first clear to the endless idle; the scan
 // runs on `scanThreads` threads.

@@ -2,11 +2,9 @@
 
 #include "app/render/quotedArgument.h"
 #include "renderer/checkEntry.h"
+#include "renderer/parameterEntries.h"
 
 namespace {
-
-// The parameters, in the order of the prompts.
-constexpr const char* names[5] = {"firstStep", "x1", "x2", "y1", "y2"};
 
 const char* refusal(CheckedEntry::Verdict verdict) {
     if (verdict == CheckedEntry::overflow) return "is out of range (Overflow)";
@@ -27,7 +25,7 @@ ParameterCheck checkParameters(const std::vector<std::string>& numbers) {
             continue;
         }
         check.accepted = false;
-        check.refusals.push_back(std::string(names[i]) + ": " + quotedArgument(numbers[i]) + " " + refusal(entry.verdict));
+        check.refusals.push_back(std::string(parameterEntry::inOrder[i].name) + ": " + quotedArgument(numbers[i]) + " " + refusal(entry.verdict));
     }
     if (!check.accepted) check.parameters = {};
     return check;
