@@ -51,15 +51,9 @@ struct FrameEnv {
 
 Picture renderPicture(const PlaneParameters& parameters, unsigned threads, ProgressBar* progress) {
     Picture picture{std::vector<uint8_t>(frameWidth * frameHeight, 0), std::nullopt};
-    RendererState r{};
-    r.firstStep = parameters.firstStep;
-    r.x1 = parameters.x1;
-    r.x2 = parameters.x2;
-    r.y1 = parameters.y1;
-    r.y2 = parameters.y2;
     FrameEnv env(picture.attributes, progress);
     try {
-        derivePlane(r, env);
+        RendererState r = planeOf(parameters.firstStep, parameters.x1, parameters.x2, parameters.y1, parameters.y2);
         scanOnCores(r, env, threads);
     } catch (const RunTimeError& error) {
         picture.failure = error;
