@@ -44,6 +44,18 @@ void advanceRow(ScreenState& screen) {
         scrollTextWindow(screen);
 }
 
+void startNextRow(ScreenState& screen) {
+    screen.cursorColumn = 1;
+    advanceRow(screen);
+}
+
+// A character past the row's last column wraps to the start of the next row.
+void drawAtCursor(ScreenState& screen, uint8_t code) {
+    if (screen.cursorColumn > screen.textColumns) startNextRow(screen);
+    drawGlyph(screen, screen.cursorRow, screen.cursorColumn, code);
+    ++screen.cursorColumn;
+}
+
 void xorGlyph(ScreenState& screen, EntryGlyph shape, int row, int column) {
     int left = (column - 1) * cellWidth, top = (row - 1) * cellHeight;
     int first = shape == EntryGlyph::fullBlock ? 0 : cellHeight / 2;
@@ -136,8 +148,7 @@ void newLine(ScreenState& screen) {
         screen.platform->writeOutput("\r\n");
         return;
     }
-    screen.cursorColumn = 1;
-    advanceRow(screen);
+    startNextRow(screen);
 }
 
 void writeChar(ScreenState& screen, uint8_t code) {
@@ -147,17 +158,10 @@ void writeChar(ScreenState& screen, uint8_t code) {
         if (!screen.lineEntryActive) screen.platform->writeOutput(textBytes(code));
         return;
     }
-    if (code == '\r' || (code == '\n' && !screen.lineEntryActive)) {
-        screen.cursorColumn = 1;
-        advanceRow(screen);
-        return;
-    }
-    if (screen.cursorColumn > screen.textColumns) {
-        screen.cursorColumn = 1;
-        advanceRow(screen);
-    }
-    drawGlyph(screen, screen.cursorRow, screen.cursorColumn, code);
-    ++screen.cursorColumn;
+    if (code == '\r' || (code == '\n' && !screen.lineEntryActive))
+        startNextRow(screen);
+    else
+        drawAtCursor(screen, code);
 }
 
 void writeText(ScreenState& screen, std::string_view text) {
@@ -219,12 +223,7 @@ void consoleWrite(ScreenState& screen, std::string_view bytes) {
         } else if (code == '\n') {
             advanceRow(screen);
         } else {
-            if (screen.cursorColumn > screen.textColumns) {
-                screen.cursorColumn = 1;
-                advanceRow(screen);
-            }
-            drawGlyph(screen, screen.cursorRow, screen.cursorColumn, code);
-            ++screen.cursorColumn;
+            drawAtCursor(screen, code);
         }
     }
 }

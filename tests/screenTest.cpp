@@ -72,6 +72,20 @@ TEST(Screen, TextWrapsAtTheEightyFirstCharacter) {
     EXPECT_EQ(t.screen().cursorColumn, 1);
 }
 
+TEST(Screen, ConsoleOutputWrapsLikeTextButMovesForCrAndLfApart) {
+    TestConsole t;
+    t.graphics();
+    std::string eighty(80, 'x');
+    consoleWrite(t.screen(), eighty + "yab");
+    EXPECT_EQ(rowText(t.screen(), 1), eighty);
+    EXPECT_EQ(rowText(t.screen(), 2), "yab");
+    consoleWrite(t.screen(), "\rc");  // back to column 1 of the same row
+    EXPECT_EQ(rowText(t.screen(), 2), "cab");
+    consoleWrite(t.screen(), "\nd");  // down a row, in the same column
+    EXPECT_EQ(rowText(t.screen(), 3), " d");
+    EXPECT_EQ(t.screen().cursorColumn, 3);
+}
+
 TEST(Screen, NewLineOnRowTwentyNineScrollsTheTextWindowOnly) {
     TestConsole t;
     t.graphics();
