@@ -1,4 +1,4 @@
-#include "renderer/scanNumber.h"
+#include "renderer/parseNumber.h"
 
 #include <charconv>
 #include <cmath>
@@ -57,10 +57,10 @@ bool isSuffix(char c) { return c == '!' || c == '#' || c == '%' || c == '&'; }
 // Takes the suffix at `next`, if any, and checks it before the range: an
 // integer suffix on a non-integer is a type mismatch even when the value
 // would also overflow.
-ScanFailure takeSuffix(std::string_view line, size_t& next, IntegerView number) {
-    if (next >= line.size() || !isSuffix(line[next])) return ScanFailure::none;
+ParseFailure takeSuffix(std::string_view line, size_t& next, IntegerView number) {
+    if (next >= line.size() || !isSuffix(line[next])) return ParseFailure::none;
     char suffix = line[next++];
-    return suffixAccepts(suffix, number) ? ScanFailure::none : ScanFailure::typeMismatch;
+    return suffixAccepts(suffix, number) ? ParseFailure::none : ParseFailure::typeMismatch;
 }
 
 struct DecimalText {
@@ -136,8 +136,8 @@ IntegerView integerView(const DecimalText& text) {
 }
 
 // The value rounded to the nearest double and then to single, or overflow.
-ScanResult decimalValue(const DecimalText& text, size_t next) {
-    ScanResult result{0.0f, next, ScanFailure::none};
+ParsedNumber decimalValue(const DecimalText& text, size_t next) {
+    ParsedNumber result{0.0f, next, ParseFailure::none};
     if (text.significantDigits == 0) {
         // Zero digits keep their sign; no digits at all give plain zero.
         result.value = text.negative && text.hasDigit ? -0.0f : 0.0f;
@@ -146,7 +146,7 @@ ScanResult decimalValue(const DecimalText& text, size_t next) {
     int64_t order = text.shift + text.significantDigits - 1;
     double nearest = 0;
     if (order > largestOrder) {
-        result.failure = ScanFailure::overflow;
+        result.failure = ParseFailure::overflow;
         return result;
     }
     if (order >= smallestOrder) {
@@ -160,7 +160,7 @@ ScanResult decimalValue(const DecimalText& text, size_t next) {
         auto converted = std::from_chars(buffer, end, nearest);
         if (converted.ec == std::errc::result_out_of_range) {
             if (order > 0) {
-                result.failure = ScanFailure::overflow;
+                result.failure = ParseFailure::overflow;
                 return result;
             }
             nearest = 0;
@@ -168,22 +168,22 @@ ScanResult decimalValue(const DecimalText& text, size_t next) {
     }
     auto single = static_cast<float>(nearest);
     if (std::isinf(single)) {
-        result.failure = ScanFailure::overflow;
+        result.failure = ParseFailure::overflow;
         return result;
     }
     result.value = text.negative ? -single : single;
     return result;
 }
 
-ScanResult scanDecimal(std::string_view line, size_t at) {
+ParsedNumber parseDecimal(std::string_view line, size_t at) {
     DecimalText text = readDecimal(line, at);
-    ScanFailure suffixFailure = takeSuffix(line, at, integerView(text));
-    if (suffixFailure != ScanFailure::none) return {0.0f, at, suffixFailure};
+    ParseFailure suffixFailure = takeSuffix(line, at, integerView(text));
+    if (suffixFailure != ParseFailure::none) return {0.0f, at, suffixFailure};
     return decimalValue(text, at);
 }
 
 // `at` is just past the ampersand; no blanks are skipped from here on.
-ScanResult scanRadix(std::string_view line, size_t at) {
+ParsedNumber parseRadix(std::string_view line, size_t at) {
     unsigned radix = 8;
     if (at < line.size() && upper(line[at]) == 'H') {
         radix = 16;
@@ -208,18 +208,18 @@ ScanResult scanRadix(std::string_view line, size_t at) {
     if (negative) accumulated = 0u - accumulated;
     int64_t value = accumulated <= UINT16_MAX ? int64_t{static_cast<int16_t>(accumulated)}
                                               : int64_t{static_cast<int32_t>(accumulated)};
-    ScanFailure suffixFailure = takeSuffix(line, at, {hasDigit && !tooWide, value});
-    if (suffixFailure != ScanFailure::none) return {0.0f, at, suffixFailure};
+    ParseFailure suffixFailure = takeSuffix(line, at, {hasDigit && !tooWide, value});
+    if (suffixFailure != ParseFailure::none) return {0.0f, at, suffixFailure};
     // Digits that need more than 32 bits have no value to give.
-    if (tooWide) return {0.0f, at, ScanFailure::overflow};
-    return {static_cast<float>(value), at, ScanFailure::none};
+    if (tooWide) return {0.0f, at, ParseFailure::overflow};
+    return {static_cast<float>(value), at, ParseFailure::none};
 }
 
 }  // namespace
 
-ScanResult scanNumber(std::string_view line, size_t position) {
+ParsedNumber parseNumber(std::string_view line, size_t position) {
     size_t at = position;
     while (at < line.size() && line[at] == blank) ++at;
-    if (at < line.size() && line[at] == '&') return scanRadix(line, at + 1);
-    return scanDecimal(line, position);
+    if (at < line.size() && line[at] == '&') return parseRadix(line, at + 1);
+    return parseDecimal(line, position);
 }

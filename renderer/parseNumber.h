@@ -3,13 +3,13 @@
 #include <cstddef>
 #include <string_view>
 
-enum class ScanFailure { none, overflow, typeMismatch };
+enum class ParseFailure { none, overflow, typeMismatch };
 
-struct ScanResult {
+struct ParsedNumber {
     float value = 0;
     size_t next = 0;  // just past the number and its type suffix
-    ScanFailure failure = ScanFailure::none;
+    ParseFailure failure = ParseFailure::none;
 };
 
 // `line` holds 8-bit character codes; conversion starts at `position`.
-ScanResult scanNumber(std::string_view line, size_t position);
+ParsedNumber parseNumber(std::string_view line, size_t position);

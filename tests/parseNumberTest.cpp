@@ -1,4 +1,4 @@
-#include "renderer/scanNumber.h"
+#include "renderer/parseNumber.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@ namespace {
 struct Case {
     std::string line;
     size_t position;
-    ScanFailure failure;
+    ParseFailure failure;
     uint32_t bits;  // only when the conversion succeeds
     size_t next;
 };
@@ -25,26 +25,26 @@ constexpr uint32_t smallestSubnormal = 0x00000001;
 constexpr uint32_t largestSingle = 0x7f7fffff;
 
 Case gives(std::string line, uint32_t bits, size_t next, size_t position = 0) {
-    return {std::move(line), position, ScanFailure::none, bits, next};
+    return {std::move(line), position, ParseFailure::none, bits, next};
 }
 
-Case fails(std::string line, ScanFailure failure, size_t next) {
+Case fails(std::string line, ParseFailure failure, size_t next) {
     return {std::move(line), 0, failure, 0, next};
 }
 
-constexpr auto overflow = ScanFailure::overflow;
-constexpr auto mismatch = ScanFailure::typeMismatch;
+constexpr auto overflow = ParseFailure::overflow;
+constexpr auto mismatch = ParseFailure::typeMismatch;
 
-const char* failureName(ScanFailure failure) {
+const char* failureName(ParseFailure failure) {
     switch (failure) {
-        case ScanFailure::none: return "none";
-        case ScanFailure::overflow: return "overflow";
-        case ScanFailure::typeMismatch: return "typeMismatch";
+        case ParseFailure::none: return "none";
+        case ParseFailure::overflow: return "overflow";
+        case ParseFailure::typeMismatch: return "typeMismatch";
     }
     return "?";
 }
 
-TEST(ScanNumber, convertsLinesAsThePromptsReadThem) {
+TEST(ParseNumber, convertsLinesAsThePromptsReadThem) {
     const std::vector<Case> cases = {
         // No mantissa digits: zero, and a sign is dropped.
         gives("", plusZero, 0),
@@ -182,10 +182,10 @@ TEST(ScanNumber, convertsLinesAsThePromptsReadThem) {
         fails("&H100000000%", mismatch, 12),
     };
     for (const Case& c : cases) {
-        ScanResult result = scanNumber(c.line, c.position);
+        ParsedNumber result = parseNumber(c.line, c.position);
         SCOPED_TRACE("line \"" + c.line + "\" from " + std::to_string(c.position));
         EXPECT_STREQ(failureName(result.failure), failureName(c.failure));
-        if (c.failure == ScanFailure::none) {
+        if (c.failure == ParseFailure::none) {
             EXPECT_EQ(std::bit_cast<uint32_t>(result.value), c.bits);
         }
         EXPECT_EQ(result.next, c.next);

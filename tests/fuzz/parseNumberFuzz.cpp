@@ -1,8 +1,8 @@
-// Feeds arbitrary entry lines to scanNumber and checks what must hold for any
+// Feeds arbitrary entry lines to parseNumber and checks what must hold for any
 // line: the position stays inside it, a success is a finite single, the result
 // depends only on the text it consumed, and plain decimals agree with the C
 // library's correctly rounded conversion.
-#include "renderer/scanNumber.h"
+#include "renderer/parseNumber.h"
 
 #include <bit>
 #include <cmath>
@@ -24,9 +24,9 @@ constexpr size_t longestLine = 255;
     std::abort();
 }
 
-bool same(const ScanResult& a, const ScanResult& b) {
+bool same(const ParsedNumber& a, const ParsedNumber& b) {
     return a.failure == b.failure && a.next == b.next &&
-           (a.failure != ScanFailure::none || std::bit_cast<uint32_t>(a.value) == std::bit_cast<uint32_t>(b.value));
+           (a.failure != ParseFailure::none || std::bit_cast<uint32_t>(a.value) == std::bit_cast<uint32_t>(b.value));
 }
 
 bool isDigit(char c) { return c >= '0' && c <= '9'; }
@@ -64,28 +64,28 @@ bool plainDecimal(std::string_view consumed, std::string& text) {
     return at == text.size();
 }
 
-void checkAgainstLibrary(std::string_view line, size_t position, const ScanResult& result) {
-    if (result.failure == ScanFailure::typeMismatch) return;
+void checkAgainstLibrary(std::string_view line, size_t position, const ParsedNumber& result) {
+    if (result.failure == ParseFailure::typeMismatch) return;
     std::string text;
     if (!plainDecimal(line.substr(position, result.next - position), text)) return;
     float expected = static_cast<float>(std::strtod(text.c_str(), nullptr));
     if (std::isinf(expected)) {
-        if (result.failure != ScanFailure::overflow) fault("library overflows where scanNumber does not");
-    } else if (result.failure != ScanFailure::none ||
+        if (result.failure != ParseFailure::overflow) fault("library overflows where parseNumber does not");
+    } else if (result.failure != ParseFailure::none ||
                std::bit_cast<uint32_t>(result.value) != std::bit_cast<uint32_t>(expected)) {
         fault("plain decimal differs from the library's conversion");
     }
 }
 
 void check(std::string_view line, size_t position) {
-    ScanResult result = scanNumber(line, position);
+    ParsedNumber result = parseNumber(line, position);
     if (result.next < position) fault("next before the start position");
     if (result.next > line.size()) fault("next beyond the line");
-    if (result.failure == ScanFailure::none && !std::isfinite(result.value)) fault("success with a value that is not finite");
-    if (!same(result, scanNumber(line, position))) fault("second call differs");
+    if (result.failure == ParseFailure::none && !std::isfinite(result.value)) fault("success with a value that is not finite");
+    if (!same(result, parseNumber(line, position))) fault("second call differs");
     // Nothing after the consumed text may change the outcome.
     std::string consumed(line.substr(0, result.next));
-    if (!same(result, scanNumber(consumed, position))) fault("result depends on text past next");
+    if (!same(result, parseNumber(consumed, position))) fault("result depends on text past next");
     checkAgainstLibrary(line, position, result);
 }
 
