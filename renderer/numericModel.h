@@ -19,18 +19,16 @@
 #include "renderer/exactModel.h"
 #include "renderer/singleRounding.h"
 
-using Here = CodePlace;
-
 // Store a value that binary64 holds exactly (a binary64 constant, a single
 // scaled by a power of two): the one rounding is the extended store's.
-inline float storeExactly(double exact, Here where = Here::current()) {
+inline float storeExactly(double exact, CodePlace where = CodePlace::current()) {
     float stored = static_cast<float>(exact);
     if (std::isinf(stored)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return stored;
 }
 
-inline float settle(exactModel::Stored stored, Here where) {
+inline float settle(exactModel::Stored stored, CodePlace where) {
     if (stored.overflows) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return stored.value;
@@ -62,7 +60,7 @@ constexpr double twoRoundings = 0x1p-51;
 // The rule in full, then exactness, then the exact path: rare enough to
 // stay out of line.
 template <class Exact, class Exactness>
-[[gnu::noinline]] float decideSingleSlowly(double t, double m, Exact exact, Exactness wasExact, Here where) {
+[[gnu::noinline]] float decideSingleSlowly(double t, double m, Exact exact, Exactness wasExact, CodePlace where) {
     SingleDecision d = roundToSingleAnywhere(t, m);
     if (d.how == Rounding::same) return d.value;
     if (d.how == Rounding::overflows) raiseError(errorNumber::overflow, where);
@@ -74,7 +72,7 @@ template <class Exact, class Exactness>
 // roundings), or the exact path's. The quick test stays inline; the rest is
 // out of the way.
 template <class Exact, class Exactness>
-[[gnu::always_inline]] inline float decideSingleOfTwoRoundings(double t, Exact exact, Exactness wasExact, Here where) {
+[[gnu::always_inline]] inline float decideSingleOfTwoRoundings(double t, Exact exact, Exactness wasExact, CodePlace where) {
     // An exact zero (m = 0) is common too: zero rates, orbits that reach 0.
     if (quickRoundingHoldsWithin2ToMinus51(t) || t == 0) [[likely]]
         return static_cast<float>(t);
@@ -82,7 +80,7 @@ template <class Exact, class Exactness>
 }
 
 // (rate * x) * (1 - x); the first product is exact in both formats (48 bits).
-inline float orbitStep(float rate, float x, Here where = Here::current()) {
+inline float orbitStep(float rate, float x, CodePlace where = CodePlace::current()) {
     double product = double(rate) * double(x);
     double difference = 1.0 - double(x);
     double t = product * difference;
@@ -92,7 +90,7 @@ inline float orbitStep(float rate, float x, Here where = Here::current()) {
 }
 
 // |(1 - 2 * x) * rate|; 2 * x is exact in both formats.
-inline float termOf(float x, float rate, Here where = Here::current()) {
+inline float termOf(float x, float rate, CodePlace where = CodePlace::current()) {
     double difference = 1.0 - 2.0 * double(x);
     double product = difference * double(rate);
     double t = std::fabs(product);
@@ -105,7 +103,7 @@ inline float termOf(float x, float rate, Here where = Here::current()) {
 // index * step + base: the product is exact (at most 40 bits), the sum
 // rounds once in each format, and a nonzero sum of such values is at least
 // 2^-149.
-inline float rateAt(int16_t index, float step, float base, Here where = Here::current()) {
+inline float rateAt(int16_t index, float step, float base, CodePlace where = CodePlace::current()) {
     double product = double(index) * double(step);
     double t = product + double(base);
     return decideSingleOfTwoRoundings(
@@ -114,7 +112,7 @@ inline float rateAt(int16_t index, float step, float base, Here where = Here::cu
 }
 
 // (high - low) / divisor: twice a run, so always exact.
-inline float planeStep(float high, float low, int16_t divisor, Here where = Here::current()) {
+inline float planeStep(float high, float low, int16_t divisor, CodePlace where = CodePlace::current()) {
     if (divisor == 0) [[unlikely]]
         raiseError(errorNumber::divisionByZero, where);
     return settle(exactModel::planeStep(high, low, divisor), where);
@@ -124,7 +122,7 @@ inline float planeStep(float high, float low, int16_t divisor, Here where = Here
 // once, as the extended store gives it; a single multiply gives just that
 // (1 / divisor is exact), without a trip through binary64. Any other divisor
 // rounds once in each format.
-inline float divideSingle(float value, int16_t divisor, Here where = Here::current()) {
+inline float divideSingle(float value, int16_t divisor, CodePlace where = CodePlace::current()) {
     if (divisor > 0 && (divisor & (divisor - 1)) == 0) [[likely]]
         return value * (1.0f / static_cast<float>(divisor));
     if (divisor == 0) [[unlikely]]
@@ -138,33 +136,33 @@ inline float divideSingle(float value, int16_t divisor, Here where = Here::curre
 // Conversions of a value that binary64 holds exactly: to the nearest
 // integer, ties to even (lrint in the default rounding). The range test
 // comes first and is that of the rounded result; a NaN fails it too.
-inline int16_t toInteger(double exact, Here where = Here::current()) {
+inline int16_t toInteger(double exact, CodePlace where = CodePlace::current()) {
     if (!(exact >= -32768.5 && exact < 32767.5)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int16_t>(std::lrint(exact));
 }
 
-inline int32_t toLong(double exact, Here where = Here::current()) {
+inline int32_t toLong(double exact, CodePlace where = CodePlace::current()) {
     if (!(exact >= -2147483648.5 && exact < 2147483647.5)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int32_t>(std::lrint(exact));
 }
 
-inline int16_t addInteger(int16_t a, int16_t b, Here where = Here::current()) {
+inline int16_t addInteger(int16_t a, int16_t b, CodePlace where = CodePlace::current()) {
     int16_t sum;
     if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return sum;
 }
 
-inline int32_t addLong(int32_t a, int32_t b, Here where = Here::current()) {
+inline int32_t addLong(int32_t a, int32_t b, CodePlace where = CodePlace::current()) {
     int32_t sum;
     if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return sum;
 }
 
-inline int16_t narrowToInteger(int32_t value, Here where = Here::current()) {
+inline int16_t narrowToInteger(int32_t value, CodePlace where = CodePlace::current()) {
     if (value < INT16_MIN || value > INT16_MAX) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int16_t>(value);
@@ -179,7 +177,7 @@ inline int32_t remainderOf(int32_t dividend, int32_t divisor) { return dividend 
 template <class T, int lower, int upper>
 struct CheckedArray {
     T values[upper - lower + 1];
-    T& at(int16_t subscript, Here where = Here::current()) {
+    T& at(int16_t subscript, CodePlace where = CodePlace::current()) {
         if (subscript < lower || subscript > upper) [[unlikely]]
             raiseError(errorNumber::subscriptOutOfRange, where);
         return values[subscript - lower];
