@@ -1,11 +1,11 @@
 #include "app/programArguments.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/terminal/standardStreams.h"
-#include "renderer/kalmeron.h"
+#include "renderer/runProcess.h"
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
     if (argc > 1) return answerArguments(argc, argv, stdout, stderr);
     SdlPlatform platform;
-    return platform.run([&] { return runKalmeron(platform); });
+    return platform.run([&] { return runProcess(platform); });
 }

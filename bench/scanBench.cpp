@@ -12,7 +12,7 @@
 #include "console/runTimeError.h"
 #include "platform/fake/FakePlatform.h"
 #include "renderer/scan.h"
-#include "renderer/kalmeron.h"
+#include "renderer/runProcess.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void wholeProgram(const std::vector<std::string>& entries) {
     FakePlatform platform;
     for (const std::string& line : entries) platform.typeText(line + "\r");
     try {
-        runKalmeron(platform);
+        runProcess(platform);
     } catch (const KeyQueueClosed&) {
     }
 }

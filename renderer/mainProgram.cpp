@@ -5,7 +5,7 @@
 #include "renderer/parallelScan.h"
 
 // Each `linePoll` begins a source line of the main sequence.
-void mainProgram(RendererState& r, Console& console, unsigned scanThreads) {
+void mainSequence(RendererState& r, Console& console, unsigned scanThreads) {
     ScreenState& screen = console.screen;
     RunTimeState& rt = console.runTime;
 

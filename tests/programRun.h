@@ -5,7 +5,7 @@
 
 #include "consoleFixture.h"
 #include "renderer/RendererState.h"
-#include "renderer/kalmeron.h"
+#include "renderer/runProcess.h"
 
 struct ProgramRun {
     std::optional<int> exitStatus;  // empty: still waiting for input
@@ -15,7 +15,7 @@ struct ProgramRun {
 inline ProgramRun runProgramOn(FakePlatform& platform) {
     ProgramRun run;
     try {
-        run.exitStatus = runKalmeron(platform, run.state);
+        run.exitStatus = runProcess(platform, run.state);
     } catch (const KeyQueueClosed&) {
     }
     return run;

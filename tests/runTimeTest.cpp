@@ -5,7 +5,7 @@
 #include <set>
 #include <thread>
 
-#include "console/runProgram.h"
+#include "console/runToEnding.h"
 #include "console/runTimeError.h"
 #include "programRun.h"
 

@@ -8,7 +8,7 @@
 #include "app/render/pictureFile.h"
 #include "app/render/renderPicture.h"
 #include "console/palette.h"
-#include "console/runProgram.h"
+#include "console/runToEnding.h"
 #include "platform/cores.h"
 #include "platform/png/indexedPng.h"
 #include "renderer/codeAddress.h"

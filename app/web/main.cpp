@@ -1,7 +1,7 @@
 #include "platform/web/WebPlatform.h"
-#include "renderer/kalmeron.h"
+#include "renderer/runProcess.h"
 
 int main() {
     WebPlatform platform;
-    return runKalmeron(platform);
+    return runProcess(platform);
 }

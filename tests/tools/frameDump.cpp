@@ -6,7 +6,7 @@
 #include <iostream>
 
 #include "platform/fake/FakePlatform.h"
-#include "renderer/kalmeron.h"
+#include "renderer/runProcess.h"
 
 int main(int argc, char** argv) {
     if (argc < 2) {
@@ -16,7 +16,7 @@ int main(int argc, char** argv) {
     FakePlatform platform;
     for (int i = 2; i < argc; ++i) platform.typeText(std::string(argv[i]) + "\r");
     try {
-        runKalmeron(platform);
+        runProcess(platform);
     } catch (const KeyQueueClosed&) {
     }
     if (platform.shownFrame.empty()) {

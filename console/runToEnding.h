@@ -7,10 +7,10 @@
 #include "console/Console.h"
 #include "console/runTimeError.h"
 
-// Runs `program` (which never returns normally) on this thread and returns
+// Runs `body` (which never returns normally) on this thread and returns
 // the exit status once the termination has run. A run-time error's place is
 // reported at the address `addressOf` gives it.
-int runProgram(Console& console, const std::function<void()>& program, CodeAddressOf addressOf);
+int runToEnding(Console& console, const std::function<void()>& body, CodeAddressOf addressOf);
 
 // The report line of a run-time error, from its leading CR LF to its last.
 std::string errorReport(uint16_t code, CodeAddress address);

@@ -1,4 +1,4 @@
-#include "console/runProgram.h"
+#include "console/runToEnding.h"
 
 #include <chrono>
 #include <cstdio>
@@ -58,10 +58,10 @@ std::string errorReport(uint16_t code, CodeAddress address) {
     return report;
 }
 
-int runProgram(Console& c, const std::function<void()>& program, CodeAddressOf addressOf) {
+int runToEnding(Console& c, const std::function<void()>& body, CodeAddressOf addressOf) {
     startUp(c);
     try {
-        program();
+        body();
     } catch (const RunTimeError& error) {
         consoleWrite(c.screen, errorReport(error.code, addressOf(error.where)));
     } catch (const BreakRequest&) {
