@@ -1,7 +1,7 @@
 #pragma once
 // One point of the scan: the warm-up loop, then the sum loop that turns the
 // running sum of log|derivative| into a colour and plots it at every step.
-//
+// The two loops are alike on purpose: each keeps its own lines, polls and error places.
 // Written once for any environment that can poll and plot, so that the
 // interactive program and headless workers run the very same arithmetic.
 // Each `env.poll()` stands at the start of a source line of the renderer.
