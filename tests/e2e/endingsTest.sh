@@ -6,8 +6,6 @@
 # Usage: bash endingsTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-command -v python3 >/dev/null 2>&1 || e2eFail "python3 is not installed (it presses the close button)"
 startXvfb
 printf '257.5\n0\n0\n0\n0\n' >"$e2eWork/entries"  # a picture done at once
 

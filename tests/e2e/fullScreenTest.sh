@@ -6,19 +6,16 @@
 # Usage: bash fullScreenTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-frameDump=$2
-command -v python3 >/dev/null 2>&1 || e2eFail "python3 is not installed (it provides the terminal)"
 entries=(1 -2 4 -2 4)
 firstPrompt="$e2eWork/first-prompt.ppm"
 done="$e2eWork/done.ppm"
-"$frameDump" "$firstPrompt" || e2eFail "frameDump could not make the first prompt's frame"
-"$frameDump" "$done" "${entries[@]}" || e2eFail "frameDump could not make the picture's frame"
+makeFrame "$firstPrompt"
+makeFrame "$done" "${entries[@]}"
 
 startXvfb
 startWindowManager
 read -r screenWidth screenHeight < <(xdotool getdisplaygeometry)
-startProgram python3 "$(dirname "${BASH_SOURCE[0]}")/ptyRun.py" "$e2eWork/terminal.out" "$kalmeron" </dev/null
+startOnTerminal "$e2eWork" "$e2eWork/terminal.out"
 window=$(findWindow)
 read -r _ _ width height < <(windowGeometry "$window")
 ((width < screenWidth || height < screenHeight)) || e2eFail "the window covers the screen from the start"
@@ -57,10 +54,7 @@ waitForGeometry "$window" "$width" "$height"
 sendKeys "$window" Return
 e2eNote "back to ${width}x$height in the middle of a line"
 
-for entry in "${entries[@]:2}"; do
-    typeText "$window" "$entry"
-    sendKeys "$window" Return
-done
+typeEntries "$window" "${entries[@]:2}"
 waitForFrame "$window" "$done" 120
 waitForTitle "$window" "KALMERON - done" 10
 sendKeys "$window" alt+Return

@@ -35,8 +35,7 @@ icon=$prefix/share/icons/hicolor/96x96/apps/kalmeron.png
 
 # The window's icon is the installed one, pixel for pixel.
 startXvfb
-mkfifo "$e2eWork/input"
-exec {input}<>"$e2eWork/input"
+openInputPipe
 startProgram "$prefix/bin/kalmeron" <"$e2eWork/input" >"$e2eWork/stdout" 2>"$e2eWork/stderr"
 window=$(findWindow)
 xprop -id "$window" -notype 32c _NET_WM_ICON >"$e2eWork/windowIcon.txt" || e2eFail "the window has no icon"

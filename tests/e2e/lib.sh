@@ -1,8 +1,14 @@
 # Sourced by the end-to-end tests: a private X server, the program under
 # test in it, real key events and window screenshots compared pixel for pixel.
 # Every helper fails the test loudly; the trap takes everything down.
+# Sourced with the test's own arguments, KALMERON FRAMEDUMP (what CMake
+# passes every test): they are `kalmeron` and `frameDump` from here on.
 
 set -euo pipefail
+
+kalmeron=${1:-}
+frameDump=${2:-}
+e2eDir=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 
 e2eFail() {
     echo "FAIL: $*" >&2
@@ -13,9 +19,13 @@ e2eNote() {
     echo "e2e: $*" >&2
 }
 
+# needTool TOOL WHY: fails the test when TOOL is not installed.
+needTool() {
+    command -v "$1" >/dev/null 2>&1 || e2eFail "'$1' is not installed ($2)"
+}
+
 for tool in Xvfb xdotool import convert compare identify; do
-    command -v "$tool" >/dev/null 2>&1 ||
-        e2eFail "'$tool' is not installed (the end-to-end tests need xvfb, xdotool and imagemagick)"
+    needTool "$tool" "the end-to-end tests need xvfb, xdotool and imagemagick"
 done
 
 # Every title the window can have: its name, the run state, or for a few
@@ -83,8 +93,8 @@ startXvfb() {
 # A window manager on the private X server, for what only one can do (full
 # screen). Call after startXvfb.
 startWindowManager() {
-    command -v evilwm >/dev/null 2>&1 || e2eFail "'evilwm' is not installed (full screen needs a window manager)"
-    command -v xprop >/dev/null 2>&1 || e2eFail "'xprop' is not installed (x11-utils: it sees the manager start)"
+    needTool evilwm "full screen needs a window manager"
+    needTool xprop "x11-utils: it sees the manager start"
     # "fixed" is built into every X server: evilwm's own default font needs
     # font packages a fresh machine does not have.
     evilwm -fn fixed >"$e2eWork/wm.log" 2>&1 &
@@ -107,6 +117,30 @@ startProgram() {
     # Without the explicit <&0 a background job's input would be /dev/null.
     "$@" <&0 &
     e2eProgramPid=$!
+}
+
+# startOnTerminal DIRECTORY OUTPUT [LAUNCHER...]: starts the program under
+# test as from a terminal of its own (ptyRun.py), in DIRECTORY, through
+# LAUNCHER when one is given (taskset, say); what the terminal shows goes to
+# OUTPUT and ptyRun's pid is in e2eProgramPid.
+startOnTerminal() {
+    local directory=$1 output=$2
+    shift 2
+    needTool python3 "it provides the terminal"
+    (cd "$directory" && exec "$@" python3 "$e2eDir/ptyRun.py" "$output" "$kalmeron") </dev/null &
+    e2eProgramPid=$!
+}
+
+# openInputPipe: a named pipe for the program's standard input, held open
+# read-write on the descriptor e2eInput so that it neither blocks nor ends.
+openInputPipe() {
+    mkfifo "$e2eWork/input"
+    exec {e2eInput}<>"$e2eWork/input"
+}
+
+# makeFrame FILE [ENTRY...]: the fake platform's frame for those entries.
+makeFrame() {
+    "$frameDump" "$@" || e2eFail "frameDump could not make $(basename "$1")"
 }
 
 programRunning() {
@@ -142,6 +176,16 @@ sendKeys() {
 typeText() {
     focusWindow "$1"
     xdotool type --delay 30 -- "$2" || e2eFail "xdotool could not type '$2'"
+}
+
+# typeEntries WINDOW ENTRY...: each entry typed, then Return.
+typeEntries() {
+    local window=$1 entry
+    shift
+    for entry in "$@"; do
+        typeText "$window" "$entry"
+        sendKeys "$window" Return
+    done
 }
 
 windowTitle() {
@@ -290,5 +334,6 @@ stopProgram() {
 # pressCloseButton WINDOW: what a window manager sends when its close button
 # is clicked.
 pressCloseButton() {
-    python3 "$(dirname "${BASH_SOURCE[0]}")/closeButton.py" "$1" || e2eFail "could not press the close button of $1"
+    needTool python3 "it presses the close button"
+    python3 "$e2eDir/closeButton.py" "$1" || e2eFail "could not press the close button of $1"
 }

@@ -6,28 +6,20 @@
 # Usage: bash pauseTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-frameDump=$2
-command -v python3 >/dev/null 2>&1 || e2eFail "python3 is not installed (it provides the terminal)"
-command -v taskset >/dev/null 2>&1 || e2eFail "taskset is not installed"
+needTool taskset "it holds the program to one core"
 entries=(0 2 4 2 4)  # 257 steps a point: seconds on one core
 expected="$e2eWork/expected.ppm"
-"$frameDump" "$expected" "${entries[@]}" || e2eFail "frameDump could not make the expected frame"
+makeFrame "$expected" "${entries[@]}"
 
 shots="$e2eWork/shots"
 mkdir "$shots"
 startXvfb
 startWindowManager
-ptyRun="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/ptyRun.py"
-(cd "$shots" && exec taskset -c 0 python3 "$ptyRun" "$e2eWork/terminal.out" "$kalmeron") </dev/null &
-e2eProgramPid=$!
+startOnTerminal "$shots" "$e2eWork/terminal.out" taskset -c 0
 window=$(findWindow)
 read -r _ _ width height < <(windowGeometry "$window")
 
-for entry in "${entries[@]}"; do
-    typeText "$window" "$entry"
-    sendKeys "$window" Return
-done
+typeEntries "$window" "${entries[@]}"
 sleep 1
 sendKeys "$window" ctrl+Num_Lock
 waitForTitle "$window" "KALMERON - paused" 10

@@ -7,23 +7,17 @@
 # Usage: bash printScreenTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-frameDump=$2
-command -v python3 >/dev/null 2>&1 || e2eFail "python3 is not installed (it provides the terminal)"
 entries=(1 -2 4 -2 4)
 atPrompt="$e2eWork/at-prompt.ppm"
 done="$e2eWork/done.ppm"
-"$frameDump" "$atPrompt" "${entries[@]:0:2}" || e2eFail "frameDump could not make the prompt's frame"
-"$frameDump" "$done" "${entries[@]}" || e2eFail "frameDump could not make the picture's frame"
+makeFrame "$atPrompt" "${entries[@]:0:2}"
+makeFrame "$done" "${entries[@]}"
 
 # The program saves into its current directory.
 shots="$e2eWork/shots"
 mkdir "$shots"
 startXvfb
-terminal="$e2eWork/terminal.out"
-ptyRun="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)/ptyRun.py"
-(cd "$shots" && exec python3 "$ptyRun" "$terminal" "$kalmeron") </dev/null &
-e2eProgramPid=$!
+startOnTerminal "$shots" "$e2eWork/terminal.out"
 window=$(findWindow)
 
 # checkSaved NAME FRAME: the saved file is an indexed picture of the frame.
@@ -36,10 +30,7 @@ checkSaved() {
     [[ "$difference" == "0" ]] || e2eFail "$1 differs from the frame shown: $difference"
 }
 
-for entry in "${entries[@]:0:2}"; do
-    typeText "$window" "$entry"
-    sendKeys "$window" Return
-done
+typeEntries "$window" "${entries[@]:0:2}"
 waitForFrame "$window" "$atPrompt" 30
 sendKeys "$window" Print
 waitForTitle "$window" "KALMERON - saved kalmeron-0001.png"
@@ -50,10 +41,7 @@ waitForFrame "$window" "$atPrompt" 5  # the key typed nothing
 
 # Taken by someone else meanwhile: never overwritten, the next number is used.
 echo "not ours" >"$shots/kalmeron-0002.png"
-for entry in "${entries[@]:2}"; do
-    typeText "$window" "$entry"
-    sendKeys "$window" Return
-done
+typeEntries "$window" "${entries[@]:2}"
 waitForFrame "$window" "$done" 120
 waitForTitle "$window" "KALMERON - done" 10
 e2eNote "the title says the picture is done"

@@ -4,13 +4,11 @@
 # Usage: bash redirectedBreakTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-mkfifo "$e2eWork/input"
-exec {input}<>"$e2eWork/input"
+openInputPipe
 startXvfb
 startProgram "$kalmeron" <"$e2eWork/input" >"$e2eWork/stdout" 2>"$e2eWork/stderr"
 findWindow >/dev/null
-printf '1\n' >&"$input"  # one entry; the second never comes
+printf '1\n' >&"$e2eInput"  # one entry; the second never comes
 sleep 1
 kill -INT "$e2eProgramPid"
 waitForEnd 10

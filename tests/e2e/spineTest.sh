@@ -7,23 +7,20 @@
 # Usage: bash spineTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-frameDump=$2
 entries=(1 -2 4 -2 4)
 expected="$e2eWork/expected.ppm"
-"$frameDump" "$expected" "${entries[@]}" || e2eFail "frameDump could not make the expected frame"
+makeFrame "$expected" "${entries[@]}"
 
 # Standard input is a pipe, written once the window is up. Were the cut
 # not at 255, the second line would read "-2 ... 999": "Redo from start",
 # and every later entry one off.
 startXvfb
-mkfifo "$e2eWork/input"
-exec {input}<>"$e2eWork/input"
+openInputPipe
 # Only this shell may hold the writing end, or the input never ends.
-startProgram "$kalmeron" <"$e2eWork/input" >"$e2eWork/stdout" 2>"$e2eWork/stderr" {input}>&-
+startProgram "$kalmeron" <"$e2eWork/input" >"$e2eWork/stdout" 2>"$e2eWork/stderr" {e2eInput}>&-
 window=$(findWindow)
-printf '%s\r\n%s%253s999\n%s\r\n%s\n%s' "${entries[@]:0:2}" "" "${entries[@]:2}" >&"$input"
-exec {input}>&-  # the end of the input, after the last line
+printf '%s\r\n%s%253s999\n%s\r\n%s\n%s' "${entries[@]:0:2}" "" "${entries[@]:2}" >&"$e2eInput"
+exec {e2eInput}>&-  # the end of the input, after the last line
 waitForFrame "$window" "$expected" 120
 e2eNote "the window shows the expected frame"
 

@@ -3,9 +3,8 @@
 # Usage: bash terminalTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-command -v python3 >/dev/null 2>&1 || e2eFail "python3 is not installed (it drives the pseudo-terminal)"
+needTool python3 "it drives the pseudo-terminal"
 
 startXvfb
-E2E_WORK=$e2eWork python3 -u "$(dirname "${BASH_SOURCE[0]}")/terminalHandBack.py" "$kalmeron" ||
+E2E_WORK=$e2eWork python3 -u "$e2eDir/terminalHandBack.py" "$kalmeron" ||
     e2eFail "the terminal was not handed back as found"

@@ -5,21 +5,15 @@
 # Usage: bash typedEntryTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
-kalmeron=$1
-frameDump=$2
-command -v python3 >/dev/null 2>&1 || e2eFail "python3 is not installed (it provides the terminal)"
 entries=(1 -2 4 -2 4)
 expected="$e2eWork/expected.ppm"
-"$frameDump" "$expected" "${entries[@]}" || e2eFail "frameDump could not make the expected frame"
+makeFrame "$expected" "${entries[@]}"
 
 startXvfb
 terminal="$e2eWork/terminal.out"
-startProgram python3 "$(dirname "${BASH_SOURCE[0]}")/ptyRun.py" "$terminal" "$kalmeron" </dev/null
+startOnTerminal "$e2eWork" "$terminal"
 window=$(findWindow)
-for entry in "${entries[@]}"; do
-    typeText "$window" "$entry"
-    sendKeys "$window" Return
-done
+typeEntries "$window" "${entries[@]}"
 waitForFrame "$window" "$expected" 120
 e2eNote "the typed entries gave the expected picture"
 
