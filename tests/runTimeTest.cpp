@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <thread>
@@ -168,10 +170,31 @@ TEST(Termination, BreakAndPauseDoNotEndTheWait) {
 // delivered while it computes.
 struct LiveRun {
     FakePlatform platform;
+    // Whether the program thread is blocked in the key queue, as the queue tells it.
+    std::mutex waitMutex;
+    std::condition_variable waitChanged;
+    bool blocked = false;
     std::future<ProgramRun> result;
     void start() {
         platform.holdOpen = true;
+        platform.keyQueue().setWaitObserver([this](bool waiting) {
+            {
+                std::lock_guard lock(waitMutex);
+                blocked = waiting;
+            }
+            waitChanged.notify_all();
+        });
         result = std::async(std::launch::async, [this] { return runProgramOn(platform); });
+    }
+    // Until the program thread blocks in the key queue; false when it does
+    // not within a few seconds.
+    bool waitUntilBlocked() {
+        std::unique_lock lock(waitMutex);
+        return waitChanged.wait_for(lock, std::chrono::seconds(10), [this] { return blocked; });
+    }
+    bool stillBlocked() {
+        std::lock_guard lock(waitMutex);
+        return blocked;
     }
     // Waits until the picture has reached the given row.
     void waitForRow(int y) {
@@ -219,15 +242,17 @@ TEST(Break, DuringTheScanStopsItWithinALine) {
 TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     LiveRun live;
     ASSERT_TRUE(live.startAndPause());
-    // Held: two looks at the frame a while apart see the same picture.
+    // Held: the program thread blocks at its line (a scan that went on would
+    // never wait for the keyboard), the picture as it was.
+    ASSERT_TRUE(live.waitUntilBlocked());
+    using State = std::pair<bool, bool>;
+    EXPECT_EQ(live.platform.runStates(), (std::vector<State>{{false, true}})) << "blocked, but not by the pause";
     std::vector<uint8_t> first = live.platform.frame();
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(live.platform.frame(), first);
     // Ctrl and Shift pass, the lock keys and Alt are swallowed: still held.
     for (PhysicalKey k : {PhysicalKey::ctrl, PhysicalKey::shift, PhysicalKey::capsLock, PhysicalKey::alt, PhysicalKey::insert})
         live.platform.deliver({k, false, false, false, false, std::nullopt});
     live.platform.deliver({PhysicalKey::numLock, true, true, false, false, std::nullopt});
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_TRUE(live.stillBlocked());
     EXPECT_EQ(live.platform.frame(), first);
     live.platform.deliver(pressOf(key('x')));  // resumes, and is not queued
     live.waitForRow(479);
@@ -236,7 +261,6 @@ TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     EXPECT_FALSE(run.exitStatus);  // the picture completed; the final wait found no key
     EXPECT_EQ(run.state.row, 481);
     // What the window's title is told: held, going again, then done.
-    using State = std::pair<bool, bool>;
     EXPECT_EQ(live.platform.runStates(), (std::vector<State>{{false, true}, {false, false}, {true, false}}));
 }
 
