@@ -8,6 +8,7 @@
 
 #include "app/render/renderPicture.h"
 #include "bench/medianSeconds.h"
+#include "console/colourAttribute.h"
 #include "console/floatingPoint.h"
 #include "platform/FrameBuffer.h"
 #include "platform/cores.h"
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
         for (int y = 0; y < frameHeight; ++y)
             for (int x = 0; x < frameWidth; ++x) {
                 int16_t c = reference.colours[y * x87::scanColumns + x];
-                auto shown = static_cast<uint8_t>(c < 0 ? 0 : std::min(c & 0xFF, 15));
+                uint8_t shown = c < 0 ? 0 : colourAttribute(c);  // -1: never plotted
                 same = same && shown == picture.attributes[y * frameWidth + x];
             }
         same = same && (reference.error != 0) == picture.failure.has_value();
