@@ -56,12 +56,13 @@ aarch64() {
     tests/aarch64/samePictures.sh build/kalmeron-render build-aarch64/kalmeron-render
 }
 
-# The web page: both of its builds in headless Chromium, held to the native
-# build's pictures (so after the normal stage).
+# The web page: its lanes' tests in node, then both of its builds in headless
+# Chromium, held to the native build's pictures (so after the normal stage).
 web() {
   tools/install-deps.sh web &&
     cmake -S . -B build-web --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake >/dev/null &&
     cmake --build build-web -j"$jobs" &&
+    (cd build-web && ctest --output-on-failure) &&
     /usr/bin/python3 tests/web/webPageTest.py build-web/web build/kalmeron-render build/frameDump
 }
 

@@ -69,15 +69,21 @@ find_path(HWY_HEADER_ROOT hwy/highway.h PATHS /usr/include NO_DEFAULT_PATH NO_CM
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hwyHeaders)
 file(CREATE_LINK ${HWY_HEADER_ROOT}/hwy ${CMAKE_BINARY_DIR}/hwyHeaders/hwy SYMBOLIC)
 
+# What every emscripten target here compiles with: the C libraries' and
+# Highway's headers, the lanes' static target, exceptions, libc++'s gaps.
+function(useWebCompiling name)
+  target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include ${CMAKE_BINARY_DIR}/hwyHeaders)
+  target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_STATIC=1)
+  target_compile_options(${name} PRIVATE -fexceptions -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h)
+endfunction()
+
 # addWebProgram(NAME LIBRARIES files... FLAGS flags... LINK link-only flags...)
 function(addWebProgram name)
   cmake_parse_arguments(PARSE_ARGV 1 web "" "" "LIBRARIES;FLAGS;LINK")
   add_executable(${name} ${WEB_SOURCES})
   add_dependencies(${name} webGlyphs)
-  target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include ${CMAKE_BINARY_DIR}/hwyHeaders)
-  target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_STATIC=1)
-  target_compile_options(${name} PRIVATE -fexceptions
-    -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h ${web_FLAGS})
+  useWebCompiling(${name})
+  target_compile_options(${name} PRIVATE ${web_FLAGS})
   target_link_options(${name} PRIVATE ${webLinkOptions} ${web_FLAGS} ${web_LINK})
   target_link_libraries(${name} PRIVATE ${web_LIBRARIES})
   set_target_properties(${name} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
@@ -92,3 +98,7 @@ addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -DKALMERON_FRAM
 foreach(file index.html page.js)
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()
+
+if(BUILD_TESTING)
+  include(cmake/webTests.cmake)
+endif()

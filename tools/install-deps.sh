@@ -18,7 +18,8 @@ case "${1:-}" in
       libmpfr-dev:arm64 libgmp-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libhwy-dev:arm64) ;;
   web)
     # dpkg-dev unpacks the C libraries' Debian sources for tools/build-web-deps.sh.
-    packages+=(emscripten nodejs dpkg-dev chromium python3 python3-websockets imagemagick) ;;
+    # googletest: the lanes' tests, compiled from its sources for node.
+    packages+=(emscripten nodejs dpkg-dev chromium python3 python3-websockets imagemagick googletest) ;;
   *)
     echo "usage: $0 [test|aarch64|web]" >&2
     exit 2 ;;

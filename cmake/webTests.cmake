@@ -1,0 +1,25 @@
+# The lanes' tests, compiled as the page compiles its lanes and run in node:
+# the WebAssembly lanes held to the scalar point bit for bit, beyond the one
+# picture the page test draws. GoogleTest from its sources (Debian's
+# googletest), as Debian ships no emscripten build of it.
+find_path(GTEST_ROOT src/gtest-all.cc PATHS /usr/src/googletest/googletest
+  NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
+find_program(NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+
+# The layers' sources keep the include paths web.cmake gave them; the test
+# looks into every layer, as the native tests do.
+add_executable(webLaneTests tests/pointLanesTest.cpp ${KALMERON_renderer_SOURCES} ${KALMERON_console_SOURCES}
+  ${GTEST_ROOT}/src/gtest-all.cc ${GTEST_ROOT}/src/gtest_main.cc)
+add_dependencies(webLaneTests webGlyphs)
+useWebCompiling(webLaneTests)
+set_source_files_properties(tests/pointLanesTest.cpp PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR})
+target_include_directories(webLaneTests PRIVATE ${GTEST_ROOT}/include ${GTEST_ROOT})
+# Synchronous compilation: this emscripten's asynchronous path fetches the
+# module by URL, which node's fetch refuses for a file path.
+target_link_options(webLaneTests PRIVATE -fexceptions -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
+target_link_libraries(webLaneTests PRIVATE ${singleLibraries})
+set_target_properties(webLaneTests PROPERTIES SUFFIX .js)
+
+enable_testing()
+add_test(NAME webLanes COMMAND ${NODE} $<TARGET_FILE:webLaneTests>)
