@@ -64,7 +64,10 @@ set(webLinkOptions -fexceptions -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1 -sENVIRON
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8 -sFORCE_FILESYSTEM=1)
 
 # Highway's headers alone, not the rest of the host's include directory;
-# the page gets the lanes' portable build (static dispatch).
+# the page gets the lanes' portable build (static dispatch). Not WebAssembly
+# SIMD: Highway 1.0's WASM target has no binary64 vectors, and the portable
+# build compiled with -msimd128 (the compiler pairs its lanes into f64x2)
+# runs the lanes a few percent quicker in node but the page no quicker.
 find_path(HWY_HEADER_ROOT hwy/highway.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hwyHeaders)
 file(CREATE_LINK ${HWY_HEADER_ROOT}/hwy ${CMAKE_BINARY_DIR}/hwyHeaders/hwy SYMBOLIC)
