@@ -8,7 +8,7 @@ namespace {
 
 // The renderer's code in program order: the main sequence with its scan,
 // then the point iteration, then the parameter entry.
-constexpr const char* rendererSources[] = {"mainProgram.cpp", "scan.h", "iteratePoint.h", "promptNumber.cpp"};
+constexpr const char* rendererSources[] = {"mainSequence.cpp", "scan.h", "iteratePoint.h", "promptNumber.cpp"};
 
 const char* baseName(const char* path) {
     const char* slash = std::strrchr(path, '/');

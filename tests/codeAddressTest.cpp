@@ -13,12 +13,12 @@ TEST(CodeAddress, PlacesLieInProgramOrder) {
         unsigned line;
         uint16_t offset;
     } cases[] = {
-        {"renderer/mainProgram.cpp", 16, 0x0054},
+        {"renderer/mainSequence.cpp", 16, 0x0054},
         {"/home/build/kalmeron/renderer/scan.h", 1, 0x1018},
         {"iteratePoint.h", 100, 0x21A4},
         {"renderer/promptNumber.cpp", 40, 0x30B4},
         {"renderer/consoleEnv.h", 8, 0x4034},
-        {"tests/mainProgram.cpp.orig", 3, 0x4020},
+        {"tests/mainSequence.cpp.orig", 3, 0x4020},
     };
     uint16_t base = codeAddress(CodePlace::current()).base;
     for (const Case& c : cases) {
