@@ -2,6 +2,7 @@
 // The PC's view of the keyboard: what the BIOS would hand a program.
 #include <cstdint>
 #include <optional>
+#include <variant>
 
 // A key as the keyboard queue holds it: a character code 0..255, or an
 // extended key (no character code) named by its PC scan code.
@@ -42,3 +43,13 @@ struct KeyStroke {
     bool ctrl = false, alt = false, shift = false;  // held when the key arrived
     std::optional<PcKey> pcKey;                     // what a press yields, if anything
 };
+
+// The break combination as one stroke: Ctrl with Scroll Lock, the key that
+// carries Break. The terminal's interrupt, the window's close button and the
+// page's Break button all send it.
+inline constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
+
+// What a keyboard hands on: a stroke, which the watcher sees first, or a key
+// alone, queued as it is because the press that made it has already passed
+// the watcher (typed text, an Alt key settled by what came after it).
+using KeyboardInput = std::variant<KeyStroke, PcKey>;

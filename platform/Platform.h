@@ -11,7 +11,7 @@
 #include "platform/PcKey.h"
 
 // Returns true when the stroke is swallowed (never reaches the queue).
-// Called on whichever thread delivers the stroke, under the platform's lock.
+// Called on whichever thread delivers the stroke, under KeyRouter's lock.
 using KeyWatcher = std::function<bool(const KeyStroke&)>;
 
 // Every call below comes from the program thread.

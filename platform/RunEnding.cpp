@@ -2,17 +2,13 @@
 
 namespace {
 
-// The break combination, as the terminal's interrupt and the close button give it.
-constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
-
 // Supplied to every wait for a key while the run ends: a key the line
 // editor would only clear its line with, should a prompt ever see it.
 constexpr PcKey endingKey = PcKey::character(27);
 
 }  // namespace
 
-RunEnding::RunEnding(KeyQueue& keys, std::function<void(const KeyStroke&)> deliver)
-    : keys_(keys), deliver_(std::move(deliver)) {}
+RunEnding::RunEnding(KeyRouter& router) : router_(router) {}
 
 void RunEnding::endNow() {
     std::lock_guard lock(mutex_);
@@ -22,8 +18,8 @@ void RunEnding::endNow() {
 void RunEnding::endLocked() {
     ending_ = true;
     // The break first: a wait that ends on the key then finds it recorded.
-    deliver_(breakStroke);
-    keys_.supplyForever(endingKey);
+    router_.route(breakStroke);
+    router_.queue().supplyForever(endingKey);
 }
 
 void RunEnding::interrupt() {
@@ -32,7 +28,7 @@ void RunEnding::interrupt() {
         endLocked();
         return;
     }
-    deliver_(breakStroke);
+    router_.route(breakStroke);
     // While paused the break only resumes: the next one is a break again.
     if (!paused_) breakOnItsWay_ = true;
 }
@@ -42,7 +38,7 @@ void RunEnding::noteRunState(bool paused) {
     bool resumed = paused_ && !paused;
     paused_ = paused;
     // The break that ends the run may have been taken as a resume.
-    if (ending_ && resumed) deliver_(breakStroke);
+    if (ending_ && resumed) router_.route(breakStroke);
 }
 
 void RunEnding::noteReturnWait() {

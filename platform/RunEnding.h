@@ -5,17 +5,15 @@
 // the run lasts: a prompt, the scan and the idle take the break at their next
 // line, a pause is resumed and then broken, and the finished picture's wait
 // and "Hit any key" get their key.
-#include <functional>
 #include <mutex>
 
-#include "platform/KeyQueue.h"
-#include "platform/PcKey.h"
+#include "platform/KeyRouter.h"
 
 class RunEnding {
 public:
-    // `deliver` shows a stroke to the keyboard watcher and queues what
-    // passes. Every call below may come from any thread.
-    RunEnding(KeyQueue& keys, std::function<void(const KeyStroke&)> deliver);
+    // The break stroke goes by `router`, the ending's key to its queue.
+    // Every call below may come from any thread.
+    explicit RunEnding(KeyRouter& router);
 
     void endNow();  // the close button, on the main thread
     // The terminal's interrupt (SIGINT): the break key the first time; again
@@ -31,8 +29,7 @@ public:
 private:
     void endLocked();
 
-    KeyQueue& keys_;
-    std::function<void(const KeyStroke&)> deliver_;
+    KeyRouter& router_;
     std::mutex mutex_;
     bool ending_ = false;
     bool breakOnItsWay_ = false;  // an interrupt was taken as the break

@@ -13,24 +13,26 @@ constexpr PcKey ext(uint8_t scan) { return PcKey::scan(scan); }
 
 // The page's key events through the window's translation, as WebPlatform does.
 struct Page {
+    Page() { router.setWatcher(watcher); }
+
     std::vector<KeyStroke> strokes;
     KeyWatcher watcher = [this](const KeyStroke& stroke) {
         strokes.push_back(stroke);
         return false;
     };
-    KeyQueue queue;
+    KeyRouter router;
     PcKeyboard keyboard;
 
     std::optional<WindowCommand> press(DomKey key) {
-        std::optional<WindowCommand> command = keyboard.handle(sdlKeyEventOf(key), watcher, queue);
-        if (auto text = sdlTextEventOf(key); text && !command) keyboard.handle(*text, watcher, queue);
+        std::optional<WindowCommand> command = routeKeyEvent(keyboard, sdlKeyEventOf(key), router);
+        if (auto text = sdlTextEventOf(key); text && !command) routeKeyEvent(keyboard, *text, router);
         key.release = true;
-        keyboard.handle(sdlKeyEventOf(key), watcher, queue);
+        routeKeyEvent(keyboard, sdlKeyEventOf(key), router);
         return command;
     }
     Keys queued() {
         Keys keys;
-        while (auto key = queue.pop()) keys.push_back(*key);
+        while (auto key = router.queue().pop()) keys.push_back(*key);
         return keys;
     }
 };

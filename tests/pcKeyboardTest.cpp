@@ -11,19 +11,20 @@ namespace {
 
 constexpr Uint16 lctrl = KMOD_LCTRL, lshift = KMOD_LSHIFT, lalt = KMOD_LALT, ralt = KMOD_RALT, num = KMOD_NUM;
 
+// The keyboard as the window feeds it: through the router, to a watcher
+// that records every stroke.
 class PcKeyboardTest : public ::testing::Test {
 protected:
-    void press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) {
-        keyboard.handle(keyEvent(SDL_KEYDOWN, scancode, sym, mod), watcher, queue);
-    }
-    void release(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) {
-        keyboard.handle(keyEvent(SDL_KEYUP, scancode, sym, mod), watcher, queue);
-    }
-    void type(const char* utf8) { keyboard.handle(textEvent(utf8), watcher, queue); }
+    PcKeyboardTest() { router.setWatcher(watcher); }
+
+    void feed(const SDL_Event& event) { routeKeyEvent(keyboard, event, router); }
+    void press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) { feed(keyEvent(SDL_KEYDOWN, scancode, sym, mod)); }
+    void release(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) { feed(keyEvent(SDL_KEYUP, scancode, sym, mod)); }
+    void type(const char* utf8) { feed(textEvent(utf8)); }
 
     std::vector<PcKey> queued() {
         std::vector<PcKey> keys;
-        while (auto key = queue.pop()) keys.push_back(*key);
+        while (auto key = router.queue().pop()) keys.push_back(*key);
         return keys;
     }
 
@@ -33,7 +34,7 @@ protected:
         strokes.push_back(stroke);
         return swallowAll;
     };
-    KeyQueue queue;
+    KeyRouter router;
     PcKeyboard keyboard;
 };
 
@@ -287,19 +288,20 @@ TEST_F(PcKeyboardTest, RightAltIsAltGrOnlyWhenItTypesSomethingElse) {
 TEST_F(PcKeyboardTest, RepeatsAreFreshPresses) {
     SDL_Event repeat = keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LEFT, SDLK_LEFT, 0);
     repeat.key.repeat = 1;
-    keyboard.handle(repeat, watcher, queue);
-    keyboard.handle(repeat, watcher, queue);
+    feed(repeat);
+    feed(repeat);
     EXPECT_EQ(queued(), (Keys{ext(scanCode::left), ext(scanCode::left)}));
     EXPECT_EQ(strokes.size(), 2u);
 }
 
 TEST_F(PcKeyboardTest, WorksWithoutAWatcherAndIgnoresOtherEvents) {
-    KeyWatcher none;
-    keyboard.handle(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_F1, SDLK_F1, 0), none, queue);
+    router.setWatcher({});
+    press(SDL_SCANCODE_F1, SDLK_F1);
+    router.setWatcher(watcher);
     SDL_Event motion;
     std::memset(&motion, 0, sizeof motion);
     motion.type = SDL_MOUSEMOTION;
-    keyboard.handle(motion, watcher, queue);
+    feed(motion);
     EXPECT_EQ(queued(), (Keys{ext(scanCode::f1)}));
     EXPECT_TRUE(strokes.empty());
 }

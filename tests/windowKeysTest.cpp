@@ -16,8 +16,10 @@ constexpr auto saveScreen = WindowCommand::saveScreen;
 // strokes it is shown and lets every one pass.
 class WindowKeysTest : public ::testing::Test {
 protected:
+    WindowKeysTest() { router.setWatcher(watcher); }
+
     void feed(const SDL_Event& event) {
-        if (auto command = keyboard.handle(event, watcher, queue)) commands.push_back(*command);
+        if (auto command = routeKeyEvent(keyboard, event, router)) commands.push_back(*command);
     }
     void press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) { feed(keyEvent(SDL_KEYDOWN, scancode, sym, mod)); }
     void repeat(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) {
@@ -27,7 +29,7 @@ protected:
 
     std::vector<PcKey> queued() {
         std::vector<PcKey> keys;
-        while (auto key = queue.pop()) keys.push_back(*key);
+        while (auto key = router.queue().pop()) keys.push_back(*key);
         return keys;
     }
 
@@ -37,7 +39,7 @@ protected:
         ++strokesSeen;
         return false;
     };
-    KeyQueue queue;
+    KeyRouter router;
     PcKeyboard keyboard;
 };
 

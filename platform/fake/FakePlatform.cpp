@@ -4,7 +4,7 @@
 #include <chrono>
 
 FakePlatform::FakePlatform() {
-    queue_.setFeeder([this] { return feedNextStep(); });
+    router_.queue().setFeeder([this] { return feedNextStep(); });
 }
 
 KeyStroke pressOf(PcKey key) {
@@ -13,7 +13,7 @@ KeyStroke pressOf(PcKey key) {
     return stroke;
 }
 
-KeyStroke ctrlBreak() { return {PhysicalKey::scrollLock, false, true, false, false, std::nullopt}; }
+KeyStroke ctrlBreak() { return breakStroke; }
 KeyStroke ctrlNumLock() { return {PhysicalKey::numLock, false, true, false, false, std::nullopt}; }
 
 std::vector<PcKey> keysOf(std::string_view text) {
@@ -46,7 +46,7 @@ bool FakePlatform::waitForRunState(RunState state) const {
 void FakePlatform::finish() {
     // The user is done: keep what the screen shows now.
     shownFrame = frame();
-    queue_.close();
+    router_.queue().close();
 }
 
 void FakePlatform::type(std::vector<KeyStroke> strokes) {
@@ -69,12 +69,6 @@ void FakePlatform::typeAhead(std::vector<KeyStroke> strokes) {
     typeAhead_.insert(typeAhead_.end(), strokes.begin(), strokes.end());
 }
 
-void FakePlatform::deliver(const KeyStroke& stroke) {
-    std::lock_guard lock(watcherMutex_);
-    if (watcher_ && watcher_(stroke)) return;
-    if (!stroke.release && stroke.pcKey) queue_.push(*stroke.pcKey);
-}
-
 bool FakePlatform::feedNextStep() {
     if (script_.empty()) {
         if (!holdOpen) finish();
@@ -87,11 +81,9 @@ bool FakePlatform::feedNextStep() {
 }
 
 void FakePlatform::setKeyWatcher(KeyWatcher watcher) {
-    {
-        std::lock_guard lock(watcherMutex_);
-        watcher_ = std::move(watcher);
-        if (!watcher_) return;
-    }
+    bool removed = !watcher;
+    router_.setWatcher(std::move(watcher));
+    if (removed) return;
     std::vector<KeyStroke> early = std::move(typeAhead_);
     typeAhead_.clear();
     for (const KeyStroke& stroke : early) deliver(stroke);

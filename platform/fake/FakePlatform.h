@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/KeyRouter.h"
 #include "platform/Platform.h"
 #include "platform/RunEnding.h"
 
@@ -53,7 +54,7 @@ public:
     bool openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) override;
     void closeGraphics() override;
     void bell() override { ++bells; }
-    KeyQueue& keyQueue() override { return queue_; }
+    KeyQueue& keyQueue() override { return router_.queue(); }
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     // Called on the program's thread; the test reads on its own.
@@ -63,9 +64,10 @@ public:
     // Waits (up to a few seconds) until `state` has been shown.
     bool waitForRunState(RunState state) const;
 
-    // Shows a stroke to the watcher and queues what passes. Safe to call from
-    // another thread while the program runs (the real platform thread does).
-    void deliver(const KeyStroke& stroke);
+    // Shows a stroke to the watcher and queues what passes, by the road the
+    // real platform's strokes take. Safe to call from another thread while
+    // the program runs (the real platform thread does).
+    void deliver(const KeyStroke& stroke) { router_.route(stroke); }
     bool scriptSpent() const { return script_.empty(); }
 
     // The endings from outside the keyboard, as the real platform has them:
@@ -77,16 +79,14 @@ public:
 private:
     bool feedNextStep();
 
-    KeyQueue queue_;
-    std::mutex watcherMutex_;
-    KeyWatcher watcher_;
+    KeyRouter router_;
     mutable std::mutex frameMutex_;  // the frame is read from test threads
     const FrameBuffer* frame_ = nullptr;
     mutable std::mutex runStateMutex_;
     mutable std::condition_variable runStateShown_;
     std::vector<RunState> runStates_;
     std::deque<std::function<void()>> script_;
-    RunEnding ending_{queue_, [this](const KeyStroke& stroke) { deliver(stroke); }};
+    RunEnding ending_{router_};
     std::vector<KeyStroke> typeAhead_;
     size_t nextLine_ = 0;
 };

@@ -129,7 +129,7 @@ int SdlPlatform::run(std::function<int()> program) {
     sdlStarted_.store(started);
     bell_.emplace();
     restoreStandardError(savedError);
-    keys_.setWaitObserver([this](bool waiting) {
+    router_.queue().setWaitObserver([this](bool waiting) {
         // Runs under the queue's lock: no touching the queue from here.
         programWaiting_.store(waiting);
         wake();
@@ -149,7 +149,7 @@ int SdlPlatform::run(std::function<int()> program) {
     signals.reset();
 
     destroyWindow();
-    keys_.setWaitObserver(nullptr);
+    router_.queue().setWaitObserver(nullptr);
     bell_.reset();
     if (sdlStarted_.exchange(false)) SDL_Quit();
     terminal_.handBack();
@@ -193,22 +193,15 @@ void SdlPlatform::bell() {
 }
 
 KeyQueue& SdlPlatform::keyQueue() {
-    return keys_;
+    return router_.queue();
 }
 
 void SdlPlatform::setKeyWatcher(KeyWatcher watcher) {
-    std::lock_guard lock(watcherMutex_);
-    if (!watcher) {
-        watcher_ = nullptr;
-        return;
-    }
-    // A swallowed stroke may have left an event for the program's poll: a
-    // line being read from standard input must not keep it waiting.
-    watcher_ = [this, watcher = std::move(watcher)](const KeyStroke& stroke) {
-        bool swallowed = watcher(stroke);
-        if (swallowed && inputInterrupt_ >= 0) [[maybe_unused]] ssize_t ignored = eventfd_write(inputInterrupt_, 1);
-        return swallowed;
-    };
+    router_.setWatcher(std::move(watcher));
+}
+
+void SdlPlatform::signalInputInterrupt() {
+    if (inputInterrupt_ >= 0) [[maybe_unused]] ssize_t ignored = eventfd_write(inputInterrupt_, 1);
 }
 
 std::optional<std::string> SdlPlatform::readInputLine(const std::function<void()>& onEvent) {
@@ -281,18 +274,6 @@ int SdlPlatform::msUntilNoticeEnds() const {
     return static_cast<int>(std::max<decltype(left)>(0, left));
 }
 
-void SdlPlatform::deliverStroke(const KeyStroke& stroke) {
-    {
-        // Held across the call: once setKeyWatcher returns, the old watcher
-        // is never called again.
-        std::lock_guard lock(watcherMutex_);
-        bool swallowed = watcher_ && watcher_(stroke);
-        if (!swallowed && stroke.pcKey) keys_.push(*stroke.pcKey);
-    }
-    // The watcher may have changed what the program shows next.
-    wake();
-}
-
 void SdlPlatform::serve() {
     while (runTasks()) {
         if (window_)
@@ -335,11 +316,13 @@ void SdlPlatform::takeTerminalKeys() {
         terminalKeysEnded_ = true;  // hung up: nothing more will come
         return;
     }
+    std::vector<KeyboardInput> presses;
     for (ssize_t i = 0; i < got; ++i) {
         KeyStroke press;
         press.pcKey = PcKey::character(bytes[i]);
-        deliverStroke(press);
+        presses.emplace_back(press);
     }
+    router_.route(presses);
 }
 
 void SdlPlatform::waitWithWindow() {
@@ -372,12 +355,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
-        std::optional<WindowCommand> command;
-        {
-            std::lock_guard lock(watcherMutex_);
-            command = keyboard_.handle(event, watcher_, keys_);
-        }
-        if (command) runCommand(*command);
+        if (std::optional<WindowCommand> command = routeKeyEvent(keyboard_, event, router_)) runCommand(*command);
         break;
     }
     case SDL_QUIT:  // the last window closed (after its own close event)

@@ -14,6 +14,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/KeyRouter.h"
 #include "platform/Platform.h"
 #include "platform/RunEnding.h"
 #include "platform/sdl/bell.h"
@@ -54,9 +55,9 @@ private:
 
     // Any thread.
     void wake();
+    void signalInputInterrupt();
     void onMainThread(std::function<void()> task);  // not on the main thread: it waits for it
     void postToMainThread(std::function<void()> task);  // without waiting
-    void deliverStroke(const KeyStroke& stroke);
 
     // Main thread only.
     void serve();
@@ -82,11 +83,11 @@ private:
 
     Terminal terminal_;
     LineReader input_;
-    KeyQueue keys_;
-    RunEnding ending_{keys_, [this](const KeyStroke& stroke) { deliverStroke(stroke); }};
-
-    std::mutex watcherMutex_;  // the program thread replaces the watcher
-    KeyWatcher watcher_;
+    // Every stroke's road. One it swallows may have left an event for the
+    // program's poll: a line being read from standard input must not keep it
+    // waiting. After any, the main thread looks again at what to show.
+    KeyRouter router_{{.swallowed = [this] { signalInputInterrupt(); }, .routed = [this] { wake(); }}};
+    RunEnding ending_{router_};
     PcKeyboard keyboard_;
     std::optional<Bell> bell_;
 

@@ -248,44 +248,48 @@ KeyStroke strokeOf(const SDL_KeyboardEvent& event) {
     return stroke;
 }
 
-void PcKeyboard::flushPendingAlt(KeyQueue& queue) {
-    if (pendingAlt_ && pendingAlt_->altKey) queue.push(*pendingAlt_->altKey);
+void PcKeyboard::flushPendingAlt(std::vector<KeyboardInput>& inputs) {
+    if (pendingAlt_ && pendingAlt_->altKey) inputs.emplace_back(*pendingAlt_->altKey);
     pendingAlt_.reset();
 }
 
-std::optional<WindowCommand> PcKeyboard::handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQueue& queue) {
-    std::optional<WindowCommand> command;
+void PcKeyboard::pressSwallowed() {
+    takeText_ = false;
+    pendingAlt_.reset();
+}
+
+KeyboardOutput PcKeyboard::handle(const SDL_Event& event) {
+    KeyboardOutput out;
     switch (event.type) {
     case SDL_KEYDOWN: {
-        flushPendingAlt(queue);
-        if (windowKeys_.take(event.key, command)) {
+        flushPendingAlt(out.inputs);
+        if (windowKeys_.take(event.key, out.command)) {
             takeText_ = false;
-            return command;
+            return out;
         }
         const SDL_Keysym& key = event.key.keysym;
         Held held = heldOf(key.mod);
         Press press = translate(key, held);
         KeyStroke stroke = strokeOf(event.key);
         if (!press.altOrAltGr) stroke.pcKey = press.key;
+        out.inputs.emplace_back(stroke);
+        // As if the press passes; pressSwallowed undoes it when it does not.
         takeText_ = false;
-        if (watcher && watcher(stroke)) return std::nullopt;
         if (press.altOrAltGr)
             pendingAlt_ = PendingAlt{press.key, plainCharOf(key)};
-        else if (press.key)
-            queue.push(*press.key);
-        else
+        else if (!press.key)
             takeText_ = press.typesText;
-        return std::nullopt;
+        return out;
     }
     case SDL_KEYUP: {
-        flushPendingAlt(queue);
+        flushPendingAlt(out.inputs);
         // Text can come without a press of its own (keys SDL has no scancode
         // for, input methods); it types unless Ctrl or Alt is still held.
         Held held = heldOf(event.key.keysym.mod);
         takeText_ = !held.ctrl && !held.alt;
-        if (windowKeys_.take(event.key, command)) return std::nullopt;
-        if (watcher) watcher(strokeOf(event.key));
-        return std::nullopt;
+        if (windowKeys_.take(event.key, out.command)) return out;
+        out.inputs.emplace_back(strokeOf(event.key));
+        return out;
     }
     case SDL_TEXTINPUT: {
         std::string_view text(event.text.text);
@@ -300,18 +304,24 @@ std::optional<WindowCommand> PcKeyboard::handle(const SDL_Event& event, const Ke
             });
             bool ownChar = count == 1 && lowerAscii(only) == lowerAscii(pendingAlt_->plainChar);
             if (ownChar) {
-                flushPendingAlt(queue);
-                return std::nullopt;
+                flushPendingAlt(out.inputs);
+                return out;
             }
             pendingAlt_.reset();
             takeText_ = true;
         } else if (!takeText_) {
-            return std::nullopt;
+            return out;
         }
-        for (uint8_t code : cp437FromUtf8(text)) queue.push(PcKey::character(code));
-        return std::nullopt;
+        for (uint8_t code : cp437FromUtf8(text)) out.inputs.emplace_back(PcKey::character(code));
+        return out;
     }
     default:
-        return std::nullopt;
+        return out;
     }
+}
+
+std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const SDL_Event& event, KeyRouter& router) {
+    KeyboardOutput out = keyboard.handle(event);
+    if (router.route(out.inputs)) keyboard.pressSwallowed();
+    return out.command;
 }

@@ -1,7 +1,8 @@
 #pragma once
 // SDL2 keyboard events turned into what a PC keyboard and its BIOS deliver:
 // strokes for the keyboard watcher, and character codes of code page 437 or
-// extended keys (PC scan codes) for the keyboard queue.
+// extended keys (PC scan codes) for the keyboard queue. It only translates:
+// KeyRouter shows them to the watcher and queues them.
 #include <SDL_events.h>
 
 #include <cstdint>
@@ -9,9 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/KeyQueue.h"
+#include "platform/KeyRouter.h"
 #include "platform/PcKey.h"
-#include "platform/Platform.h"
 #include "platform/sdl/windowKeys.h"
 
 // The code page 437 code that shows `codePoint`, if there is one (0 never is).
@@ -22,17 +22,25 @@ std::vector<uint8_t> cp437FromUtf8(std::string_view text);
 // The watcher's view of one SDL key press or release (no pcKey yet).
 KeyStroke strokeOf(const SDL_KeyboardEvent& event);
 
+// What one SDL event makes of the keyboard.
+struct KeyboardOutput {
+    std::optional<WindowCommand> command;  // one of the window's own keys
+    std::vector<KeyboardInput> inputs;     // for the router, in the order made
+};
+
 // Runs on the platform thread only. Typed characters come from SDL_TEXTINPUT,
 // so the keyboard layout applies; everything else is read from the key events.
 class PcKeyboard {
 public:
-    // Feeds one SDL event (SDL_KEYDOWN incl. repeats, SDL_KEYUP, SDL_TEXTINPUT;
-    // others ignored). Every press and release becomes a KeyStroke shown to
-    // `watcher` first (true = swallowed; an empty watcher swallows nothing);
-    // what a press yields and is not swallowed is pushed to `queue`. The
+    // Takes one SDL event (SDL_KEYDOWN incl. repeats, SDL_KEYUP, SDL_TEXTINPUT;
+    // others make nothing). Every press and release becomes a KeyStroke,
+    // carrying what a press yields; typed text becomes keys alone. The
     // window's own keys are taken before all that: their command is returned
-    // and nothing of them, text included, reaches the watcher or the queue.
-    std::optional<WindowCommand> handle(const SDL_Event& event, const KeyWatcher& watcher, KeyQueue& queue);
+    // and nothing of them, text included, is handed on.
+    KeyboardOutput handle(const SDL_Event& event);
+    // The watcher swallowed the press just handled: the text it would type
+    // and an Alt key it left open go with it.
+    void pressSwallowed();
 
 private:
     // A press with only the right Alt key held: Alt+key on a layout where that
@@ -43,9 +51,13 @@ private:
         char32_t plainChar;  // what the key shows without modifiers
     };
 
-    void flushPendingAlt(KeyQueue& queue);
+    void flushPendingAlt(std::vector<KeyboardInput>& inputs);
 
     WindowKeys windowKeys_;
     bool takeText_ = true;  // the text that arrives now is typed
     std::optional<PendingAlt> pendingAlt_;
 };
+
+// One SDL event through `keyboard` to `router`, the verdict on its press told
+// back; returns the window command it is, if any. On the platform thread.
+std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const SDL_Event& event, KeyRouter& router);

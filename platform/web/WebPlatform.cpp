@@ -5,17 +5,11 @@
 
 #include "platform/sdl/screenFile.h"
 
-namespace {
-
-constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, false, false, std::nullopt};
-
-}  // namespace
-
 WebPlatform::WebPlatform() {
 #ifndef __EMSCRIPTEN_PTHREADS__
     // One thread: every wait of the program lets the page run, so that its
     // key events can arrive at all.
-    keys_.setFeeder([] {
+    router_.queue().setFeeder([] {
         emscripten_sleep(10);
         return true;
     });
@@ -55,8 +49,7 @@ void WebPlatform::bell() {
 }
 
 void WebPlatform::setKeyWatcher(KeyWatcher watcher) {
-    std::lock_guard lock(watcherMutex_);
-    watcher_ = std::move(watcher);
+    router_.setWatcher(std::move(watcher));
 }
 
 std::optional<std::string> WebPlatform::readInputLine(const std::function<void()>&) {
@@ -69,23 +62,13 @@ void WebPlatform::showRunState(bool pictureDone, bool paused) {
 }
 
 std::optional<WindowCommand> WebPlatform::takeKey(const DomKey& key) {
-    std::optional<WindowCommand> command;
-    {
-        std::lock_guard lock(watcherMutex_);
-        command = keyboard_.handle(sdlKeyEventOf(key), watcher_, keys_);
-        if (auto text = sdlTextEventOf(key); text && !command) keyboard_.handle(*text, watcher_, keys_);
-    }
+    std::optional<WindowCommand> command = routeKeyEvent(keyboard_, sdlKeyEventOf(key), router_);
+    if (auto text = sdlTextEventOf(key); text && !command) routeKeyEvent(keyboard_, *text, router_);
     return command;
 }
 
 void WebPlatform::takeBreakButton() {
-    deliverStroke(breakStroke);
-}
-
-void WebPlatform::deliverStroke(const KeyStroke& stroke) {
-    std::lock_guard lock(watcherMutex_);
-    bool swallowed = watcher_ && watcher_(stroke);
-    if (!swallowed && stroke.pcKey) keys_.push(*stroke.pcKey);
+    router_.route(breakStroke);
 }
 
 void WebPlatform::saveScreen() {

@@ -5,9 +5,9 @@
 // the one-thread build the program gives the page its turn whenever it
 // waits and, during the scan, at every frame.
 #include <atomic>
-#include <mutex>
 #include <vector>
 
+#include "platform/KeyRouter.h"
 #include "platform/Platform.h"
 #include "platform/sdl/pcKeyboard.h"
 #include "platform/web/domKeys.h"
@@ -27,7 +27,7 @@ public:
     bool openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) override;
     void closeGraphics() override;
     void bell() override;
-    KeyQueue& keyQueue() override { return keys_; }
+    KeyQueue& keyQueue() override { return router_.queue(); }
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
@@ -43,11 +43,9 @@ public:
     void saveScreen();
 
 private:
-    void deliverStroke(const KeyStroke& stroke);
-
-    KeyQueue keys_;
-    std::mutex watcherMutex_;  // the program thread replaces the watcher
-    KeyWatcher watcher_;
+    // The program never waits outside the key queue here, and the page's
+    // main thread never sleeps: nobody to tell of a stroke.
+    KeyRouter router_;
     PcKeyboard keyboard_;  // main thread only
 
     std::atomic<const FrameBuffer*> frame_{nullptr};

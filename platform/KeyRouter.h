@@ -1,0 +1,48 @@
+#pragma once
+// The one road of every key stroke, whichever thread brings it (the window's
+// events, the terminal's keys, the interrupt signal, the close button, the
+// page, a test's script): the keyboard watcher sees it first, and the key of
+// a press it lets pass goes to the key queue.
+#include <functional>
+#include <mutex>
+#include <span>
+
+#include "platform/KeyQueue.h"
+#include "platform/PcKey.h"
+#include "platform/Platform.h"
+
+class KeyRouter {
+public:
+    // What the platform is told; either may be left empty.
+    struct Notices {
+        // The watcher swallowed a stroke: a wait outside the key queue (a line
+        // of redirected input) must let the program poll. Under the router's lock.
+        std::function<void()> swallowed;
+        // Strokes went by: the watcher may have changed what the program shows
+        // next. After the router's lock is released.
+        std::function<void()> routed;
+    };
+
+    explicit KeyRouter(Notices notices = {});
+
+    KeyQueue& queue() { return queue_; }
+
+    // On the program thread. Once it returns, the old watcher is never called
+    // again; an empty function removes it and then nothing is swallowed.
+    void setWatcher(KeyWatcher watcher);
+
+    // Any thread. Returns whether the watcher swallowed the stroke. A release
+    // never queues anything.
+    bool route(const KeyStroke& stroke);
+    // What one keyboard event made, in order and under one hold of the lock.
+    // Returns whether a press among them was swallowed.
+    bool route(std::span<const KeyboardInput> inputs);
+
+private:
+    bool passLocked(const KeyStroke& stroke);
+
+    Notices notices_;
+    std::mutex mutex_;  // held across the watcher's call and the push of what passes
+    KeyWatcher watcher_;
+    KeyQueue queue_;
+};
