@@ -74,10 +74,14 @@ bool FakePlatform::feedNextStep() {
         if (!holdOpen) finish();
         return false;
     }
+    takeNextStep();
+    return true;
+}
+
+void FakePlatform::takeNextStep() {
     std::function<void()> step = std::move(script_.front());
     script_.pop_front();
     step();
-    return true;
 }
 
 void FakePlatform::setKeyWatcher(KeyWatcher watcher) {
@@ -120,7 +124,16 @@ std::vector<uint8_t> FakePlatform::frame() const {
     return pixels;
 }
 
-std::optional<std::string> FakePlatform::readInputLine(const std::function<void()>&) {
-    if (nextLine_ >= inputLines.size()) return std::nullopt;
-    return inputLines[nextLine_++];
+std::optional<std::string> FakePlatform::readInputLine(const std::function<void()>& onEvent) {
+    for (;;) {
+        // As the real reader does: a stroke swallowed before the line comes
+        // lets the program poll first (which may end the run, or pause it).
+        if (strokeSwallowed_.exchange(false)) {
+            if (onEvent) onEvent();
+            continue;
+        }
+        if (nextLine_ < inputLines.size()) return inputLines[nextLine_++];
+        if (script_.empty()) return std::nullopt;
+        takeNextStep();  // what the user does while the line is awaited
+    }
 }

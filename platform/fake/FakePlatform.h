@@ -35,7 +35,9 @@ public:
     bool graphicsAvailable = true;
     bool stdinIsConsole = true;
     bool stdoutIsConsole = true;
-    std::vector<std::string> inputLines;  // read when standard input is not the console
+    // Read when standard input is not the console. Once they are spent the
+    // input stays silent while the script goes on, and ends with it.
+    std::vector<std::string> inputLines;
 
     // What came out.
     std::string output;                  // standard output (and the text screen)
@@ -78,8 +80,12 @@ public:
 
 private:
     bool feedNextStep();
+    void takeNextStep();
 
-    KeyRouter router_;
+    // Set when the watcher swallows a stroke, taken by a line's wait: what
+    // the real platform's eventfd is to its reader of standard input.
+    std::atomic<bool> strokeSwallowed_{false};
+    KeyRouter router_{{.swallowed = [this] { strokeSwallowed_.store(true); }}};
     mutable std::mutex frameMutex_;  // the frame is read from test threads
     const FrameBuffer* frame_ = nullptr;
     mutable std::mutex runStateMutex_;
