@@ -34,13 +34,13 @@ sanitized() {
     (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
 }
 
-# The tests where threads meet (the parallel scan, the watcher, pause and
-# break, the endings) once more under ThreadSanitizer.
+# The tests where threads meet (the parallel scan, the watcher and the key
+# router, pause and break, the endings) once more under ThreadSanitizer.
 threaded() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMERON_TSAN=ON -DKALMERON_E2E=OFF >/dev/null &&
     cmake --build build-tsan --target unitTests -j"$jobs" &&
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" \
-      -R 'ParallelScan|Pause|Break|LinePoll|KeyboardWatcher|FrameBuffer|Ending')
+      -R 'ParallelScan|Pause|Break|LinePoll|KeyboardWatcher|KeyRouter|RedirectedInput|FrameBuffer|Ending')
 }
 
 # The aarch64 build under qemu: its unit tests, then whole pictures that must
