@@ -236,12 +236,15 @@ TEST_F(PcKeyboardTest, TextOfASwallowedPressIsDroppedToo) {
     type("x");
     release(SDL_SCANCODE_X, SDLK_x);
     press(SDL_SCANCODE_RETURN, SDLK_RETURN);
+    // Right Alt alone leaves its key open until what follows: not when swallowed.
+    press(SDL_SCANCODE_Q, SDLK_q, ralt);
+    type("q");
     EXPECT_TRUE(queued().empty());
     swallowAll = false;
     press(SDL_SCANCODE_Y, SDLK_y);
     type("y");
     EXPECT_EQ(queued(), (Keys{ch('y')}));
-    EXPECT_EQ(strokes.size(), 4u);
+    EXPECT_EQ(strokes.size(), 5u);
 }
 
 TEST_F(PcKeyboardTest, TextSentAlongWithCtrlOrAltIsNotTyped) {
