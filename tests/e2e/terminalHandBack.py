@@ -364,9 +364,11 @@ def job_control(kalmeron, work):
             raise Failure("Ctrl+Z did not stop the job")
         check_handed_back(slave, before, output)
         commands.write("fg\n")
-        time.sleep(1)
-        if termios.tcgetattr(slave)[3] & termios.ECHO or output.rfind(HIDE_CURSOR) < output.rfind(SHOW_CURSOR):
-            raise Failure("the continued job did not take the terminal again")
+        deadline = time.monotonic() + 10
+        while termios.tcgetattr(slave)[3] & termios.ECHO or output.rfind(HIDE_CURSOR) < output.rfind(SHOW_CURSOR):
+            if time.monotonic() > deadline:
+                raise Failure("the continued job did not take the terminal again")
+            time.sleep(0.1)
         os.kill(job, signal.SIGTERM)
         if not read_report(reports, 10).startswith("ended"):
             raise Failure("the job did not end on SIGTERM")
@@ -379,9 +381,14 @@ def job_control(kalmeron, work):
             pass
         raise
     finally:
-        os.waitpid(shell, 0)
-        os.close(slave)
-        os.close(master)
+        # A shell still waiting for "fg" reads the end of its commands
+        # instead, so that a failed case never leaves it waiting forever.
+        commands.close()
+        try:
+            wait_for_end(shell, 10)
+        finally:
+            os.close(slave)
+            os.close(master)
 
 
 def main():
