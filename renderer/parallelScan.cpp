@@ -15,6 +15,7 @@
 
 #include "renderer/pointLanes.h"
 #include "renderer/scan.h"
+#include "renderer/sumStep.h"
 
 // The terms of the parallel scan.
 //
@@ -53,13 +54,6 @@ using screenSize::scanColumns;
 using screenSize::scanPoints;
 constexpr int blockPoints = 64;
 constexpr int maxSumSteps = 256;  // a warm-up escape at step k >= 0 leaves steps k+1 to 256
-
-// A sum step of a warm-up escape that did not escape again.
-struct SumStep {
-    TermLog log;
-    float sumAfter;   // the worker's sum after the step, from its zero start
-    uint16_t offset;  // the step's place after the escape, from 0
-};
 
 struct Settled {
     int16_t colour;  // what the point is left showing; -1 if never plotted
@@ -146,20 +140,27 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Su
     record.stepsSkipped = record.escaped && !wantSumSteps;
 }
 
-// A block's points in SIMD lanes, row by row: the points the lanes leave
-// undone, and those whose rates fail, go the scalar way.
+// A block's points in SIMD lanes, row by row: the points the lanes leave,
+// and those whose rates fail, go the scalar way. The lanes write a warm-up
+// escape's sum steps where computePoint would.
 struct LaneResults {
-    bool done[blockPoints];
+    bool keepSumSteps;
+    LaneOutcome outcomes[blockPoints];
     float sums[blockPoints];
     int16_t colours[blockPoints];
+    int16_t escapeSteps[blockPoints];
+    uint16_t steps[blockPoints];
+    uint16_t terms[blockPoints];
 };
 
-void computeRowsInLanes(const RendererState& plane, int first, int count, LaneResults& out) {
+void computeRowsInLanes(const RendererState& plane, int first, int count, bool keepSumSteps, SumStep* sumSteps,
+                        LaneResults& out) {
     struct {
         void poll() {}
     } quiet;
     float columnRates[blockPoints];
     bool ratesFine[blockPoints];
+    out.keepSumSteps = keepSumSteps;
     for (int start = 0; start < count;) {
         int row = (first + start) / scanColumns;
         int end = std::min(count, (row + 1) * scanColumns - first);
@@ -175,6 +176,7 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, LaneRe
             w.column = static_cast<int16_t>((first + i) % scanColumns);
             ratesFine[i] = rowFine;
             columnRates[i] = 0;
+            out.outcomes[i] = LaneOutcome::left;
             if (!rowFine) continue;
             try {
                 setColumnRate(w, quiet);
@@ -186,21 +188,42 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, LaneRe
         if (rowFine) {
             LanePoints points{w.rate.at(0), plane.orbitStart, plane.escapeLimit,
                               static_cast<int16_t>(std::lrint(plane.firstStep)), plane.stepLimit, end - start,
-                              columnRates + start, out.done + start, out.sums + start, out.colours + start};
+                              columnRates + start, keepSumSteps, maxSumSteps, sumSteps + start * maxSumSteps,
+                              out.outcomes + start, out.sums + start, out.colours + start, out.escapeSteps + start,
+                              out.steps + start, out.terms + start};
             computeInLanes(points);
         }
-        for (int i = start; i < end; ++i) out.done[i] = ratesFine[i] && out.done[i];
+        for (int i = start; i < end; ++i)
+            if (!ratesFine[i]) out.outcomes[i] = LaneOutcome::left;
         start = end;
     }
 }
 
-// What computePoint records for a point that starts its sum afresh and
-// neither escapes nor fails.
+// Whether the lanes' point i stands as computePoint would record it, when
+// sum steps are wanted or not.
+bool laneResultFits(const LaneResults& lanes, int i, bool wantSumSteps) {
+    LaneOutcome outcome = lanes.outcomes[i];
+    return outcome == LaneOutcome::summed ||
+           (outcome == LaneOutcome::escaped && (lanes.keepSumSteps || !wantSumSteps));
+}
+
+// What computePoint records for a point the lanes took.
 void takeLaneResult(const LaneResults& lanes, int i, PointRecord& record) {
     record = PointRecord{};
-    record.sumStarted = true;
-    record.colour = lanes.colours[i];
+    if (lanes.outcomes[i] == LaneOutcome::summed) {
+        record.sumStarted = true;
+        record.colour = lanes.colours[i];
+        record.exponentSum = lanes.sums[i];
+        return;
+    }
+    record.escaped = true;
+    record.escapeStep = lanes.escapeSteps[i];
+    record.colour = -1;
     record.exponentSum = lanes.sums[i];
+    record.steps = lanes.steps[i];
+    record.terms = lanes.terms[i];
+    record.lastColour = lanes.colours[i];
+    record.stepsSkipped = !lanes.keepSumSteps;
 }
 
 // Finishes the point as the sequential scan would, from the carried state
@@ -473,10 +496,11 @@ private:
             int count = std::min(blockPoints, scanPoints - first);
             bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
             LaneResults lanes;
-            if (lanesFit_) computeRowsInLanes(plane_, first, count, lanes);
+            SumStep* sumSteps = slot.sumSteps.get();
+            if (lanesFit_) computeRowsInLanes(plane_, first, count, wantSumSteps, sumSteps, lanes);
             for (int i = 0; i < count; ++i) {
                 if (stop_.load(std::memory_order_relaxed)) return;
-                if (lanesFit_ && lanes.done[i])
+                if (lanesFit_ && laneResultFits(lanes, i, wantSumSteps))
                     takeLaneResult(lanes, i, slot.records[i]);
                 else
                     computePoint(plane_, first + i, slot.records[i], &slot.sumSteps[i * maxSumSteps], wantSumSteps);

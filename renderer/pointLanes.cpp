@@ -108,94 +108,241 @@ HWY_INLINE V ln(D d, V x) {
 
 // Several vectors at once: each step's chain is long, the vectors independent.
 constexpr int vectors = 4;
+// Points a pass holds at most; a longer row goes in pieces.
+constexpr int piecePoints = 64;
 
-void runGroup(const LanePoints& p, int first) {
+// What the warm-up leaves of a point: an escape step, or the orbit it ends
+// with, or nothing (a rounding the lanes cannot take).
+struct WarmupEnd {
+    double orbit[piecePoints];
+    double escapeStep[piecePoints];  // -1: no escape
+    bool left[piecePoints];
+};
+
+// The warm-up of up to vectors * lanes points in lockstep: every point
+// starts it at the first step.
+void warmUp(const LanePoints& p, int first, int count, WarmupEnd& end, int at) {
     D d;
     const int n = static_cast<int>(hn::Lanes(d));
-    const V zero = hn::Zero(d), one = hn::Set(d, 1.0);
+    const V one = hn::Set(d, 1.0);
     const V rowRate = hn::Set(d, p.rowRate), orbitStart = hn::Set(d, p.orbitStart);
-    const V escapeLimit = hn::Set(d, p.escapeLimit), floor = hn::Set(d, termFloor);
-    const V scale = hn::Set(d, 1.0f / static_cast<float>(p.stepLimit));
-    const V sumBound = hn::Set(d, -2e6);  // well inside the colour rule's range
+    const V escapeLimit = hn::Set(d, p.escapeLimit);
     HWY_ALIGN double buffer[vectors * HWY_MAX_BYTES / sizeof(double)];
     // Plain arrays: a struct's implicit constructor would miss the target's attributes.
-    V columnRate[vectors], orbit[vectors], runningSum[vectors];
-    M undone[vectors], positiveLast[vectors];
-    for (int i = 0; i < vectors * n; ++i) buffer[i] = p.columnRates[std::min(first + i, p.count - 1)];
+    V columnRate[vectors], orbit[vectors], escapeStep[vectors];
+    M left[vectors], out[vectors];
+    for (int i = 0; i < vectors * n; ++i) buffer[i] = p.columnRates[first + std::min(i, count - 1)];
     for (int v = 0; v < vectors; ++v) {
         columnRate[v] = hn::Load(d, buffer + v * n);
         orbit[v] = orbitStart;
-        runningSum[v] = zero;
-        undone[v] = hn::Ne(zero, zero);
-        positiveLast[v] = undone[v];
-    }
-    auto allUndone = [&] {
-        bool all = true;
-        for (int v = 0; v < vectors; ++v) all = all && hn::AllTrue(d, undone[v]);
-        return all;
-    };
-    // orbitStep and the escape test; a lane that leaves the quick path goes on from a harmless orbit.
-    auto orbitStep = [&](V rate, int v) {
-        V x = orbit[v];
-        V t = hn::Mul(hn::Mul(rate, x), hn::Sub(one, x));
-        V next = stored(d, t);
-        M quick = roundingHolds(d, t, next);
-        undone[v] = hn::Or(undone[v], hn::Or(hn::Not(quick), hn::Gt(hn::Abs(next), escapeLimit)));
-        orbit[v] = hn::IfThenElse(undone[v], orbitStart, next);
-    };
-
-    for (int step = p.firstStep; step <= p.stepLimit; ++step) {
-        for (int v = 0; v < vectors; ++v) orbitStep(step % 2 == 0 ? rowRate : columnRate[v], v);
-        if (step % 16 == 0 && allUndone()) return;
+        escapeStep[v] = hn::Set(d, -1.0);
+        left[v] = hn::Ne(one, one);
+        out[v] = left[v];
     }
     for (int step = p.firstStep; step <= p.stepLimit; ++step) {
+        const V stepValue = hn::Set(d, double(step));
         for (int v = 0; v < vectors; ++v) {
-            V rate = step % 2 == 0 ? rowRate : columnRate[v];
-            orbitStep(rate, v);
             V x = orbit[v];
-            V t = hn::Abs(hn::Mul(hn::Sub(one, hn::Add(x, x)), rate));
-            V term = stored(d, t);
-            M quick = roundingHolds(d, t, term);
-            term = hn::IfThenElse(hn::Eq(term, zero), floor, term);
-            V l = ln(d, term);
-            V s = hn::Add(l, runningSum[v]);
-            quick = hn::And(quick, quickLogSum(d, l, s));
-            V sum = stored(d, s);
-            M positive = hn::Gt(sum, zero);
-            V divided = stored(d, hn::Mul(sum, scale));
-            M outOfRange = hn::AndNot(positive, hn::Le(divided, sumBound));
-            undone[v] = hn::Or(undone[v], hn::Or(hn::Not(quick), outOfRange));
-            runningSum[v] = hn::IfThenElse(undone[v], zero, hn::IfThenElse(positive, sum, divided));
-            positiveLast[v] = positive;
+            V t = hn::Mul(hn::Mul(step % 2 == 0 ? rowRate : columnRate[v], x), hn::Sub(one, x));
+            V next = stored(d, t);
+            M quick = roundingHolds(d, t, next);
+            M newlyLeft = hn::AndNot(out[v], hn::Not(quick));
+            M newlyEscaped = hn::AndNot(out[v], hn::And(quick, hn::Gt(hn::Abs(next), escapeLimit)));
+            escapeStep[v] = hn::IfThenElse(newlyEscaped, stepValue, escapeStep[v]);
+            left[v] = hn::Or(left[v], newlyLeft);
+            out[v] = hn::Or(out[v], hn::Or(newlyLeft, newlyEscaped));
+            orbit[v] = hn::IfThenElse(out[v], orbitStart, next);
         }
-        if (step % 16 == 0 && allUndone()) return;
+        if (step % 8 == 0) {
+            bool allOut = true;
+            for (int v = 0; v < vectors; ++v) allOut = allOut && hn::AllTrue(d, out[v]);
+            if (allOut) break;
+        }
     }
-
-    HWY_ALIGN double sums[vectors * HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double undoneOut[vectors * HWY_MAX_BYTES / sizeof(double)];
-    HWY_ALIGN double positiveOut[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double orbits[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double steps[vectors * HWY_MAX_BYTES / sizeof(double)];
     for (int v = 0; v < vectors; ++v) {
-        hn::Store(runningSum[v], d, sums + v * n);
-        hn::Store(hn::IfThenElseZero(undone[v], one), d, undoneOut + v * n);
-        hn::Store(hn::IfThenElseZero(positiveLast[v], one), d, positiveOut + v * n);
+        hn::Store(orbit[v], d, orbits + v * n);
+        hn::Store(escapeStep[v], d, steps + v * n);
+        hn::Store(hn::IfThenElseZero(left[v], one), d, buffer + v * n);
     }
-    for (int i = 0; i < vectors * n && first + i < p.count; ++i) {
-        int point = first + i;
-        p.done[point] = undoneOut[i] == 0;
-        float sum = static_cast<float>(sums[i]);
-        p.sums[point] = sum;
-        // The colour rule of the last step; the sum is at most 0 and in range.
-        auto scaled = static_cast<int32_t>(std::lrint(-double(sum) * 1000.0));
-        p.colours[point] = positiveOut[i] != 0 ? int16_t{0} : static_cast<int16_t>(scaled % 255 + 1);
+    for (int i = 0; i < count; ++i) {
+        end.orbit[at + i] = orbits[i];
+        end.escapeStep[at + i] = steps[i];
+        end.left[at + i] = buffer[i] != 0;
     }
 }
 
-void computeInLanesHere(const LanePoints& p) {
-    const int groupPoints = vectors * static_cast<int>(hn::Lanes(D()));
-    for (int first = 0; first < p.count; first += groupPoints) {
-        for (int i = first; i < std::min(first + groupPoints, p.count); ++i) p.done[i] = false;
-        runGroup(p, first);
+// A run of sum steps from `start` to the step limit: the sum loop of a
+// point past its warm-up, or what follows a warm-up escape.
+struct SumRun {
+    int point;
+    int start;
+    double orbit;
+    bool keeps;  // a warm-up escape's: its steps are kept
+};
+
+// The last step's kind, which with the sum gives the last colour.
+constexpr double lastDivided = 0, lastEscaped = 1, lastPositive = 2;
+
+// Up to vectors * lanes runs, each lane at its own step; a lane whose run
+// ends idles until the longest is through, so the runs come longest first.
+void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
+    D d;
+    const int n = static_cast<int>(hn::Lanes(d));
+    const V zero = hn::Zero(d), one = hn::Set(d, 1.0);
+    const V orbitStart = hn::Set(d, p.orbitStart);
+    const V escapeLimit = hn::Set(d, p.escapeLimit), floor = hn::Set(d, termFloor);
+    const V scale = hn::Set(d, 1.0f / static_cast<float>(p.stepLimit));
+    const V sumBound = hn::Set(d, -2e6);  // well inside the colour rule's range
+    HWY_ALIGN double evenRates[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double oddRates[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double orbits[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double lengths[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double keeps[vectors * HWY_MAX_BYTES / sizeof(double)];
+    int points[vectors * HWY_MAX_BYTES / sizeof(double)];
+    for (int i = 0; i < vectors * n; ++i) {
+        const SumRun& run = runs[std::min(i, count - 1)];
+        // The rate of the run's first step and of the one after it.
+        double rates[2] = {p.rowRate, p.columnRates[run.point]};
+        evenRates[i] = rates[run.start % 2];
+        oddRates[i] = rates[1 - run.start % 2];
+        orbits[i] = run.orbit;
+        lengths[i] = i < count ? p.stepLimit - run.start + 1 : 0;
+        keeps[i] = i < count && run.keeps ? 1 : 0;
+        points[i] = run.point;
     }
+    V rate[vectors], nextRate[vectors], orbit[vectors], sum[vectors], length[vectors], lastKind[vectors];
+    M left[vectors], keep[vectors];
+    for (int v = 0; v < vectors; ++v) {
+        rate[v] = hn::Load(d, evenRates + v * n);
+        nextRate[v] = hn::Load(d, oddRates + v * n);
+        orbit[v] = hn::Load(d, orbits + v * n);
+        length[v] = hn::Load(d, lengths + v * n);
+        keep[v] = hn::Gt(hn::Load(d, keeps + v * n), zero);
+        sum[v] = zero;
+        lastKind[v] = hn::Set(d, lastEscaped);
+        left[v] = hn::Ne(zero, zero);
+    }
+    int taken[vectors * HWY_MAX_BYTES / sizeof(double)] = {};
+    const int longest = p.stepLimit - runs[0].start + 1;
+    for (int j = 0; j < longest; ++j) {
+        const V place = hn::Set(d, double(j));
+        for (int v = 0; v < vectors; ++v) {
+            M active = hn::AndNot(left[v], hn::Gt(length[v], place));
+            V x = orbit[v];
+            V t = hn::Mul(hn::Mul(rate[v], x), hn::Sub(one, x));
+            V next = stored(d, t);
+            M orbitFine = roundingHolds(d, t, next);
+            M escapes = hn::Gt(hn::Abs(next), escapeLimit);
+            V termValue = hn::Abs(hn::Mul(hn::Sub(one, hn::Add(next, next)), rate[v]));
+            V term = stored(d, termValue);
+            M termFine = roundingHolds(d, termValue, term);
+            term = hn::IfThenElse(hn::Eq(term, zero), floor, term);
+            V l = ln(d, term);
+            V s = hn::Add(l, sum[v]);
+            M sumFine = quickLogSum(d, l, s);
+            V stepSum = stored(d, s);
+            M positive = hn::Gt(stepSum, zero);
+            V divided = stored(d, hn::Mul(stepSum, scale));
+            M inRange = hn::Or(positive, hn::Gt(divided, sumBound));
+            M fine = hn::And(orbitFine, hn::Or(escapes, hn::And(hn::And(termFine, sumFine), inRange)));
+            left[v] = hn::Or(left[v], hn::AndNot(fine, active));
+            M steps = hn::And(active, fine);
+            M adds = hn::AndNot(escapes, steps);
+            stepSum = hn::IfThenElse(positive, stepSum, divided);
+            sum[v] = hn::IfThenElse(adds, stepSum, sum[v]);
+            V kind = hn::IfThenElse(escapes, hn::Set(d, lastEscaped),
+                                    hn::IfThenElse(positive, hn::Set(d, lastPositive), hn::Set(d, lastDivided)));
+            lastKind[v] = hn::IfThenElse(steps, kind, lastKind[v]);
+            orbit[v] = hn::IfThenElse(adds, next, orbitStart);
+            std::swap(rate[v], nextRate[v]);
+            M kept = hn::And(adds, keep[v]);
+            if (!hn::AllFalse(d, kept)) [[unlikely]] {
+                HWY_ALIGN double logs[HWY_MAX_BYTES / sizeof(double)], terms[HWY_MAX_BYTES / sizeof(double)];
+                HWY_ALIGN double sums[HWY_MAX_BYTES / sizeof(double)], flags[HWY_MAX_BYTES / sizeof(double)];
+                hn::Store(l, d, logs);
+                hn::Store(term, d, terms);
+                hn::Store(stepSum, d, sums);
+                hn::Store(hn::IfThenElseZero(kept, one), d, flags);
+                for (int i = 0; i < n; ++i) {
+                    if (flags[i] == 0) continue;
+                    int lane = v * n + i;
+                    p.sumSteps[points[lane] * p.sumStepRoom + taken[lane]++] = {
+                        {logs[i], static_cast<float>(terms[i])}, static_cast<float>(sums[i]), static_cast<uint16_t>(j)};
+                }
+            }
+        }
+        if (j % 16 == 15) {
+            bool allLeft = true;
+            for (int v = 0; v < vectors; ++v) allLeft = allLeft && hn::AllTrue(d, left[v]);
+            if (allLeft) break;
+        }
+    }
+
+    HWY_ALIGN double sums[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double kinds[vectors * HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double leftOut[vectors * HWY_MAX_BYTES / sizeof(double)];
+    for (int v = 0; v < vectors; ++v) {
+        hn::Store(sum[v], d, sums + v * n);
+        hn::Store(lastKind[v], d, kinds + v * n);
+        hn::Store(hn::IfThenElseZero(left[v], one), d, leftOut + v * n);
+    }
+    for (int i = 0; i < count; ++i) {
+        int point = runs[i].point;
+        if (leftOut[i] != 0) {
+            p.outcomes[point] = LaneOutcome::left;
+            continue;
+        }
+        float sum = static_cast<float>(sums[i]);
+        p.sums[point] = sum;
+        int16_t colour = kinds[i] == lastEscaped ? int16_t{1} : int16_t{0};
+        if (kinds[i] == lastDivided) {
+            // The colour rule; the sum is at most 0 and in range.
+            auto scaled = static_cast<int32_t>(std::lrint(-double(sum) * 1000.0));
+            colour = static_cast<int16_t>(scaled % 255 + 1);
+        }
+        p.colours[point] = colour;
+        if (runs[i].keeps) {
+            p.steps[point] = static_cast<uint16_t>(p.stepLimit - runs[i].start + 1);
+            p.terms[point] = static_cast<uint16_t>(taken[i]);
+        }
+    }
+}
+
+void computePiece(const LanePoints& p, int first, int count) {
+    const int groupPoints = vectors * static_cast<int>(hn::Lanes(D()));
+    WarmupEnd warmup;
+    for (int at = 0; at < count; at += groupPoints) warmUp(p, first + at, std::min(groupPoints, count - at), warmup, at);
+    SumRun runs[piecePoints];
+    int runCount = 0;
+    for (int i = 0; i < count; ++i) {
+        int point = first + i;
+        p.outcomes[point] = LaneOutcome::left;
+        if (warmup.left[i]) continue;
+        if (warmup.escapeStep[i] < 0) {
+            p.outcomes[point] = LaneOutcome::summed;
+            runs[runCount++] = {point, p.firstStep, warmup.orbit[i], false};
+            continue;
+        }
+        auto escapeStep = static_cast<int>(warmup.escapeStep[i]);
+        if (p.keepSumSteps && p.stepLimit - escapeStep > p.sumStepRoom) continue;
+        p.outcomes[point] = LaneOutcome::escaped;
+        p.escapeSteps[point] = static_cast<int16_t>(escapeStep);
+        // As an escape ends without sum steps.
+        p.sums[point] = 0;
+        p.colours[point] = 0;
+        p.steps[point] = 0;
+        p.terms[point] = 0;
+        if (p.keepSumSteps && escapeStep < p.stepLimit) runs[runCount++] = {point, escapeStep + 1, p.orbitStart, true};
+    }
+    // Longest first, so that the runs a group holds end close together.
+    std::stable_sort(runs, runs + runCount, [](const SumRun& a, const SumRun& b) { return a.start < b.start; });
+    for (int at = 0; at < runCount; at += groupPoints) sumSteps(p, runs + at, std::min(groupPoints, runCount - at));
+}
+
+void computeInLanesHere(const LanePoints& p) {
+    for (int first = 0; first < p.count; first += piecePoints) computePiece(p, first, std::min(piecePoints, p.count - first));
 }
 
 void lnInLanesHere(const float* values, double* logs, int count) {

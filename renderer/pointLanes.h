@@ -1,11 +1,19 @@
 #pragma once
-// Points of one row in SIMD lanes: the common case only. A row's points
-// share its rate and run the same steps, so they go in lockstep and differ
-// in the column rate and the orbit alone. A lane keeps its point when every
-// step takes the quick rounding test and nothing else happens: no escape,
-// no undecided rounding, no failure. Any other point is left undone, for the
-// scalar code to compute with all its semantics.
+// Points of one row in SIMD lanes. A row's points share its rate and run
+// the same steps, so they go in lockstep and differ in the column rate and
+// the orbit alone. A lane keeps its point when every rounding takes the
+// quick test and nothing fails; it covers escapes, in the warm-up and in
+// the sum loop, as the scalar worker records them. Any other point is left,
+// for the scalar code to compute with all its semantics.
 #include <cstdint>
+
+#include "renderer/sumStep.h"
+
+enum class LaneOutcome : uint8_t {
+    left,     // not computed: the scalar code takes it
+    summed,   // it ran its sum loop afresh from a zero sum
+    escaped,  // its orbit escaped in the warm-up
+};
 
 struct LanePoints {
     float rowRate, orbitStart, escapeLimit;
@@ -13,10 +21,22 @@ struct LanePoints {
     int16_t stepLimit;  // a power of two below 32767
     int count;
     const float* columnRates;
-    // Out, for each point: whether it is done, and then its sum and last colour.
-    bool* done;
+    // A warm-up escape's sum steps, run from a zero sum and kept, each
+    // point's at sumSteps + point * sumStepRoom; without them an escape
+    // ends at its escape step.
+    bool keepSumSteps;
+    int sumStepRoom;
+    SumStep* sumSteps;
+    // Out, for each point. Summed: the sum it leaves and its last colour.
+    // Escaped: its escape step; with its sum steps kept, also the sum it
+    // leaves from its zero start, the colour of its last step, the sum
+    // steps run (those that escaped again included) and those kept.
+    LaneOutcome* outcomes;
     float* sums;
     int16_t* colours;
+    int16_t* escapeSteps;
+    uint16_t* steps;
+    uint16_t* terms;
 };
 
 void computeInLanes(const LanePoints& points);
