@@ -1,9 +1,12 @@
 // The lanes alone on whole planes, one thread: map steps a second over the
 // points they take, and the share of points they take, as fresh sums and
 // as warm-up escapes. Not a test: `laneBench [RUNS]`; divide the cycles
-// perf counts by the steps printed for cycles a step.
+// perf counts by the steps printed for cycles a step. `laneBench RUNS
+// FIRSTSTEP X1 X2 Y1 Y2` runs that plane alone.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <iterator>
 #include <vector>
 
 #include "bench/medianSeconds.h"
@@ -65,8 +68,12 @@ int main(int argc, char** argv) {
     struct Plane {
         float firstStep, x1, x2, y1, y2;
     } planes[] = {{1, 2, 4, 2, 4}, {255, 2, 4, 2, 4}, {1, -3, 12, -3, 12}, {1, -4.5f, 40, -4.5f, 40}, {0, -3.5f, 4, -3.5f, 4}};
+    std::vector<Plane> chosen(std::begin(planes), std::end(planes));
+    if (argc == 7)  // one plane of one's own
+        chosen = {{std::strtof(argv[2], nullptr), std::strtof(argv[3], nullptr), std::strtof(argv[4], nullptr),
+                   std::strtof(argv[5], nullptr), std::strtof(argv[6], nullptr)}};
     std::printf("lanes on one thread, median of %d runs\n", runs);
-    for (const Plane& p : planes) {
+    for (const Plane& p : chosen) {
         RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
         Tally tally;
         double seconds = medianSeconds(runs, [&] { tally = scanInLanes(plane); });
