@@ -62,10 +62,8 @@ HWY_INLINE M tinyRoundingHolds(D d, V t, V single) {
 }
 
 // The single of a step of two roundings, where the scalar code's inline
-// test or the full rule gives it without the exact path.
-HWY_INLINE M roundingHolds(D d, V t, V single) {
-    return hn::Or(hn::Or(quickRounding(d, t), hn::Eq(t, hn::Zero(d))), tinyRoundingHolds(d, t, single));
-}
+// test gives it: nearly always. Where it does not, tinyRoundingHolds may.
+HWY_INLINE M quickOrZero(D d, V t) { return hn::Or(quickRounding(d, t), hn::Eq(t, hn::Zero(d))); }
 
 // quickLogSumRoundingHolds, lane by lane.
 HWY_INLINE M quickLogSum(D d, V l, V s) {
@@ -83,27 +81,56 @@ HWY_INLINE M quickLogSum(D d, V l, V s) {
     return hn::RebindMask(d, hn::And(fits, hn::Gt(distance, allowance)));
 }
 
-// singleLog::ln of singles held in binary64, operation for operation.
-HWY_INLINE V ln(D d, V x) {
+// singleLog::ln of singles held in binary64, operation for operation, for
+// `count` vectors at once: each stage for all of them before the next, so
+// that their long chains (a gather, then the series) overlap.
+template <int count>
+HWY_INLINE void lnOf(D d, const V* x, V* out) {
     DU du;
     DI di;
+    using VU = hn::Vec<DU>;
     static_assert(sizeof(singleLog::Entry) == 3 * sizeof(double));
-    auto bits = hn::BitCast(du, x);
-    auto shifted = hn::Sub(bits, hn::Set(du, singleLog::intervalStart));
-    V k = hn::ConvertTo(d, hn::ShiftRight<52>(hn::BitCast(di, shifted)));
-    auto index = hn::And(hn::ShiftRight<52 - singleLog::tableBits>(shifted), hn::Set(du, singleLog::entries - 1));
-    VI at = hn::BitCast(di, hn::Add(hn::ShiftLeft<1>(index), index));  // three doubles an entry
+    VU bits[count], shifted[count];
+    V k[count], invc[count], logcHigh[count], logcLow[count], r[count], series[count];
     const double* entries = &singleLog::table[0].invc;
-    V invc = hn::GatherIndex(d, entries, at);
-    V logcHigh = hn::GatherIndex(d, entries + 1, at);
-    V logcLow = hn::GatherIndex(d, entries + 2, at);
-    V z = hn::BitCast(d, hn::Sub(bits, hn::And(shifted, hn::Set(du, uint64_t{0xFFF} << 52))));
-    V r = hn::Sub(hn::Mul(z, invc), hn::Set(d, 1.0));
-    V w = hn::Add(hn::Mul(k, hn::Set(d, singleLog::ln2High)), logcHigh);
-    V series = hn::Set(d, 1.0 / 7);
-    for (double c : {-1.0 / 6, 0.2, -0.25, 1.0 / 3, -0.5}) series = hn::Add(hn::Set(d, c), hn::Mul(r, series));
-    V rest = hn::Add(hn::Add(hn::Mul(k, hn::Set(d, singleLog::ln2Low)), logcLow), hn::Mul(hn::Mul(r, r), series));
-    return hn::Add(hn::Add(w, r), rest);
+#pragma GCC unroll 8
+    for (int v = 0; v < count; ++v) {
+        bits[v] = hn::BitCast(du, x[v]);
+        shifted[v] = hn::Sub(bits[v], hn::Set(du, singleLog::intervalStart));
+        auto index = hn::And(hn::ShiftRight<52 - singleLog::tableBits>(shifted[v]), hn::Set(du, singleLog::entries - 1));
+        VI at = hn::BitCast(di, hn::Add(hn::ShiftLeft<1>(index), index));  // three doubles an entry
+        invc[v] = hn::GatherIndex(d, entries, at);
+        logcHigh[v] = hn::GatherIndex(d, entries + 1, at);
+        logcLow[v] = hn::GatherIndex(d, entries + 2, at);
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < count; ++v) {
+        // k, the top 12 bits of shifted as a signed number: biased, then
+        // exact in binary64 from the bits (x86 has no 64-bit conversion before AVX-512).
+        auto biasedK = hn::ShiftRight<52>(hn::Xor(shifted[v], hn::Set(du, uint64_t{1} << 63)));
+        k[v] = hn::Sub(hn::BitCast(d, hn::Or(biasedK, hn::Set(du, uint64_t{0x4330000000000000}))),
+                       hn::Set(d, 0x1p52 + 2048));
+        V z = hn::BitCast(d, hn::Sub(bits[v], hn::And(shifted[v], hn::Set(du, uint64_t{0xFFF} << 52))));
+        r[v] = hn::Sub(hn::Mul(z, invc[v]), hn::Set(d, 1.0));
+        series[v] = hn::Set(d, 1.0 / 7);
+    }
+    for (double c : {-1.0 / 6, 0.2, -0.25, 1.0 / 3, -0.5}) {
+#pragma GCC unroll 8
+        for (int v = 0; v < count; ++v) series[v] = hn::Add(hn::Set(d, c), hn::Mul(r[v], series[v]));
+    }
+#pragma GCC unroll 8
+    for (int v = 0; v < count; ++v) {
+        V w = hn::Add(hn::Mul(k[v], hn::Set(d, singleLog::ln2High)), logcHigh[v]);
+        V rest = hn::Add(hn::Add(hn::Mul(k[v], hn::Set(d, singleLog::ln2Low)), logcLow[v]),
+                         hn::Mul(hn::Mul(r[v], r[v]), series[v]));
+        out[v] = hn::Add(hn::Add(w, r[v]), rest);
+    }
+}
+
+HWY_INLINE V ln(D d, V x) {
+    V out;
+    lnOf<1>(d, &x, &out);
+    return out;
 }
 
 // Several vectors at once: each step's chain is long, the vectors independent.
@@ -145,7 +172,9 @@ void warmUp(const LanePoints& p, int first, int count, WarmupEnd& end, int at) {
             V x = orbit[v];
             V t = hn::Mul(hn::Mul(step % 2 == 0 ? rowRate : columnRate[v], x), hn::Sub(one, x));
             V next = stored(d, t);
-            M quick = roundingHolds(d, t, next);
+            M quick = quickOrZero(d, t);
+            if (!hn::AllTrue(d, hn::Or(quick, out[v]))) [[unlikely]]
+                quick = hn::Or(quick, tinyRoundingHolds(d, t, next));
             M newlyLeft = hn::AndNot(out[v], hn::Not(quick));
             M newlyEscaped = hn::AndNot(out[v], hn::And(quick, hn::Gt(hn::Abs(next), escapeLimit)));
             escapeStep[v] = hn::IfThenElse(newlyEscaped, stepValue, escapeStep[v]);
@@ -228,41 +257,53 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
     const int longest = p.stepLimit - runs[0].start + 1;
     for (int j = 0; j < longest; ++j) {
         const V place = hn::Set(d, double(j));
+        V next[vectors], term[vectors], l[vectors];
+        M active[vectors], fine[vectors], escapes[vectors];
+#pragma GCC unroll 8
         for (int v = 0; v < vectors; ++v) {
-            M active = hn::AndNot(left[v], hn::Gt(length[v], place));
+            active[v] = hn::AndNot(left[v], hn::Gt(length[v], place));
             V x = orbit[v];
             V t = hn::Mul(hn::Mul(rate[v], x), hn::Sub(one, x));
-            V next = stored(d, t);
-            M orbitFine = roundingHolds(d, t, next);
-            M escapes = hn::Gt(hn::Abs(next), escapeLimit);
-            V termValue = hn::Abs(hn::Mul(hn::Sub(one, hn::Add(next, next)), rate[v]));
-            V term = stored(d, termValue);
-            M termFine = roundingHolds(d, termValue, term);
-            term = hn::IfThenElse(hn::Eq(term, zero), floor, term);
-            V l = ln(d, term);
-            V s = hn::Add(l, sum[v]);
-            M sumFine = quickLogSum(d, l, s);
+            next[v] = stored(d, t);
+            escapes[v] = hn::Gt(hn::Abs(next[v]), escapeLimit);
+            V termValue = hn::Abs(hn::Mul(hn::Sub(one, hn::Add(next[v], next[v])), rate[v]));
+            term[v] = stored(d, termValue);
+            M orbitFine = quickOrZero(d, t);
+            M termFine = quickOrZero(d, termValue);
+            // An escape's term is never used.
+            if (!hn::AllTrue(d, hn::And(orbitFine, hn::Or(termFine, escapes[v])))) [[unlikely]] {
+                orbitFine = hn::Or(orbitFine, tinyRoundingHolds(d, t, next[v]));
+                termFine = hn::Or(termFine, tinyRoundingHolds(d, termValue, term[v]));
+            }
+            fine[v] = hn::And(orbitFine, hn::Or(escapes[v], termFine));
+            term[v] = hn::IfThenElse(hn::Eq(term[v], zero), floor, term[v]);
+            std::swap(rate[v], nextRate[v]);
+        }
+        lnOf<vectors>(d, term, l);
+#pragma GCC unroll 8
+        for (int v = 0; v < vectors; ++v) {
+            V s = hn::Add(l[v], sum[v]);
+            M sumFine = quickLogSum(d, l[v], s);
             V stepSum = stored(d, s);
             M positive = hn::Gt(stepSum, zero);
             V divided = stored(d, hn::Mul(stepSum, scale));
             M inRange = hn::Or(positive, hn::Gt(divided, sumBound));
-            M fine = hn::And(orbitFine, hn::Or(escapes, hn::And(hn::And(termFine, sumFine), inRange)));
-            left[v] = hn::Or(left[v], hn::AndNot(fine, active));
-            M steps = hn::And(active, fine);
-            M adds = hn::AndNot(escapes, steps);
+            M stepFine = hn::And(fine[v], hn::Or(escapes[v], hn::And(sumFine, inRange)));
+            left[v] = hn::Or(left[v], hn::AndNot(stepFine, active[v]));
+            M steps = hn::And(active[v], stepFine);
+            M adds = hn::AndNot(escapes[v], steps);
             stepSum = hn::IfThenElse(positive, stepSum, divided);
             sum[v] = hn::IfThenElse(adds, stepSum, sum[v]);
-            V kind = hn::IfThenElse(escapes, hn::Set(d, lastEscaped),
+            V kind = hn::IfThenElse(escapes[v], hn::Set(d, lastEscaped),
                                     hn::IfThenElse(positive, hn::Set(d, lastPositive), hn::Set(d, lastDivided)));
             lastKind[v] = hn::IfThenElse(steps, kind, lastKind[v]);
-            orbit[v] = hn::IfThenElse(adds, next, orbitStart);
-            std::swap(rate[v], nextRate[v]);
+            orbit[v] = hn::IfThenElse(adds, next[v], orbitStart);
             M kept = hn::And(adds, keep[v]);
             if (!hn::AllFalse(d, kept)) [[unlikely]] {
                 HWY_ALIGN double logs[HWY_MAX_BYTES / sizeof(double)], terms[HWY_MAX_BYTES / sizeof(double)];
                 HWY_ALIGN double sums[HWY_MAX_BYTES / sizeof(double)], flags[HWY_MAX_BYTES / sizeof(double)];
-                hn::Store(l, d, logs);
-                hn::Store(term, d, terms);
+                hn::Store(l[v], d, logs);
+                hn::Store(term[v], d, terms);
                 hn::Store(stepSum, d, sums);
                 hn::Store(hn::IfThenElseZero(kept, one), d, flags);
                 for (int i = 0; i < n; ++i) {
