@@ -98,10 +98,26 @@ HWY_INLINE void lnOf(D d, const V* x, V* out) {
         bits[v] = hn::BitCast(du, x[v]);
         shifted[v] = hn::Sub(bits[v], hn::Set(du, singleLog::intervalStart));
         auto index = hn::And(hn::ShiftRight<52 - singleLog::tableBits>(shifted[v]), hn::Set(du, singleLog::entries - 1));
+#if HWY_TARGET == HWY_AVX2
+        // Its gathers are slow: the halves of each lane's entry, put in place.
+        HWY_ALIGN uint64_t at[4];
+        hn::Store(index, du, at);
+        const hn::Full128<double> half;
+        const double* e[4] = {&singleLog::table[at[0]].invc, &singleLog::table[at[1]].invc,
+                              &singleLog::table[at[2]].invc, &singleLog::table[at[3]].invc};
+        V first02 = hn::Combine(d, hn::LoadU(half, e[2]), hn::LoadU(half, e[0]));  // invc, logcHigh: lanes 0, 2
+        V first13 = hn::Combine(d, hn::LoadU(half, e[3]), hn::LoadU(half, e[1]));
+        V last02 = hn::Combine(d, hn::LoadU(half, e[2] + 1), hn::LoadU(half, e[0] + 1));  // logcHigh, logcLow
+        V last13 = hn::Combine(d, hn::LoadU(half, e[3] + 1), hn::LoadU(half, e[1] + 1));
+        invc[v] = hn::InterleaveLower(first02, first13);
+        logcHigh[v] = hn::InterleaveUpper(d, first02, first13);
+        logcLow[v] = hn::InterleaveUpper(d, last02, last13);
+#else
         VI at = hn::BitCast(di, hn::Add(hn::ShiftLeft<1>(index), index));  // three doubles an entry
         invc[v] = hn::GatherIndex(d, entries, at);
         logcHigh[v] = hn::GatherIndex(d, entries + 1, at);
         logcLow[v] = hn::GatherIndex(d, entries + 2, at);
+#endif
     }
 #pragma GCC unroll 8
     for (int v = 0; v < count; ++v) {
