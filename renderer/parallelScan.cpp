@@ -245,38 +245,37 @@ Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSt
     // Only when the replay ends where the worker's run ended is that run's end this one's.
     bool mayJoin = count == record.steps;
     const int16_t divisor = r.stepLimit;
+    // The kept steps up to the carried limit; their places only grow.
+    int end = record.terms;
+    while (end > 0 && sumSteps[end - 1].offset >= count) --end;
+    // The sum stays in a register: this loop is the scan's serial part. A
+    // step that fails leaves r.exponentSum as the sequential scan does.
     float sum = r.exponentSum;
-    enum { escape, positive, divided } last = escape;
-    int lastOffset = -1;
-    try {
-        for (int k = 0; k < record.terms && sumSteps[k].offset < count; ++k) {
-            const SumStep& step = sumSteps[k];
-            sum = sumWithLog(sum, step.log);
-            if (sumIsPositive(sum)) {
-                last = positive;
-            } else {
-                sum = sumDivided(sum, divisor);
-                last = divided;
-            }
-            lastOffset = step.offset;
-            bool meets = std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(step.sumAfter);
-            if (mayJoin && meets && lastOffset + 1 < count) {
-                r.exponentSum = record.exponentSum;
-                settled.colour = record.lastColour;
-                return settled;
-            }
+    for (int k = 0; k < end; ++k) {
+        const SumStep& step = sumSteps[k];
+        r.exponentSum = sum;
+        float next = sumWithLog(sum, step.log);
+        if (!sumIsPositive(next)) {
+            r.exponentSum = next;
+            next = sumDivided(next, divisor);
         }
-    } catch (const RunTimeError&) {
-        r.exponentSum = sum;  // as the failing step leaves it
-        throw;
+        sum = next;
+        bool meets = std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(step.sumAfter);
+        if (mayJoin && meets && step.offset + 1 < count) {
+            r.exponentSum = record.exponentSum;
+            settled.colour = record.lastColour;
+            return settled;
+        }
     }
-    if (lastOffset != count - 1) last = escape;  // the last step escaped again
     r.exponentSum = sum;
-    // Only the colour of the last step shows.
-    if (last == positive) settled.colour = 0;
-    if (last == divided) {
-        applyColourRule(r);
-        settled.colour = r.colour;
+    // Only the colour of the last step shows; one that escaped again leaves 1.
+    if (end > 0 && sumSteps[end - 1].offset == count - 1) {
+        if (sumIsPositive(sum)) {
+            settled.colour = 0;
+        } else {
+            applyColourRule(r);
+            settled.colour = r.colour;
+        }
     }
     return settled;
 }
