@@ -13,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "renderer/binadeSteps.h"
 #include "renderer/pointLanes.h"
 #include "renderer/scan.h"
 #include "renderer/sumStep.h"
@@ -252,6 +253,9 @@ Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSt
     // step that fails leaves r.exponentSum as the sequential scan does.
     float sum = r.exponentSum;
     for (int k = 0; k < end; ++k) {
+        // A join only saves steps: skipping its test changes nothing.
+        k += stepsWithinBinade(sum, sumSteps + k, end - k);
+        if (k == end) break;
         const SumStep& step = sumSteps[k];
         r.exponentSum = sum;
         float next = sumWithLog(sum, step.log);
