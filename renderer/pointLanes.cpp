@@ -87,12 +87,10 @@ HWY_INLINE M quickLogSum(D d, V l, V s) {
 template <int count>
 HWY_INLINE void lnOf(D d, const V* x, V* out) {
     DU du;
-    DI di;
     using VU = hn::Vec<DU>;
     static_assert(sizeof(singleLog::Entry) == 3 * sizeof(double));
     VU bits[count], shifted[count];
     V k[count], invc[count], logcHigh[count], logcLow[count], r[count], series[count];
-    const double* entries = &singleLog::table[0].invc;
 #pragma GCC unroll 8
     for (int v = 0; v < count; ++v) {
         bits[v] = hn::BitCast(du, x[v]);
@@ -113,7 +111,8 @@ HWY_INLINE void lnOf(D d, const V* x, V* out) {
         logcHigh[v] = hn::InterleaveUpper(d, first02, first13);
         logcLow[v] = hn::InterleaveUpper(d, last02, last13);
 #else
-        VI at = hn::BitCast(di, hn::Add(hn::ShiftLeft<1>(index), index));  // three doubles an entry
+        const double* entries = &singleLog::table[0].invc;
+        VI at = hn::BitCast(DI(), hn::Add(hn::ShiftLeft<1>(index), index));  // three doubles an entry
         invc[v] = hn::GatherIndex(d, entries, at);
         logcHigh[v] = hn::GatherIndex(d, entries + 1, at);
         logcLow[v] = hn::GatherIndex(d, entries + 2, at);
