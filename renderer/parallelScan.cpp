@@ -200,6 +200,12 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, bool k
     }
 }
 
+// The first step as the lanes take it; -1, which they refuse, outside 0 to 32767.
+int16_t firstLaneStep(const RendererState& plane) {
+    return plane.firstStep >= 0 && plane.firstStep <= 32767 ? static_cast<int16_t>(std::lrint(plane.firstStep))
+                                                            : int16_t{-1};
+}
+
 // Whether the lanes' point i stands as computePoint would record it, when
 // sum steps are wanted or not.
 bool laneResultFits(const LaneResults& lanes, int i, bool wantSumSteps) {
@@ -361,18 +367,22 @@ private:
     bool busy_ = false;
 };
 
+// With workers, they compute the blocks ahead while the caller settles;
+// with none, the caller computes each block itself just before settling it.
 class Engine {
 public:
-    Engine(const RendererState& plane, unsigned threads)
+    Engine(const RendererState& plane, unsigned workers)
         : plane_(plane),
-          window_(static_cast<int>(4 * threads)),
+          workers_(workers),
+          window_(workers > 0 ? static_cast<int>(4 * workers) : 1),
           wakeBatch_(std::max(1, window_ / 4)),
           slots_(window_) {
         for (Slot& slot : slots_) slot.sumSteps.reset(new SumStep[blockPoints * maxSumSteps]);
-        WorkerPool::shared().start(threads, [this] { work(); });
+        if (workers_ > 0) WorkerPool::shared().start(workers_, [this] { work(); });
     }
 
     ~Engine() {
+        if (workers_ == 0) return;
         stop_.store(true);
         settled_.store(INT_MAX / 2);
         settled_.notify_all();
@@ -382,7 +392,10 @@ public:
     void settle(RendererState& r, ScanSink& sink) {
         for (int block = 0; block < blockCount; ++block) {
             Slot& slot = slots_[block % window_];
-            awaitBlock(slot, block);
+            if (workers_ > 0)
+                awaitBlock(slot, block);
+            else
+                computeBlock(slot, block);
             int first = block * blockPoints;
             for (int i = 0; i < blockPoints && first + i < scanPoints; ++i) {
                 r.row = static_cast<int16_t>((first + i) / scanColumns);
@@ -488,6 +501,29 @@ private:
         }
     }
 
+    // A block's points ahead, from a zero sum: in lanes, the points they
+    // leave the scalar way, then the points after the block's head settled.
+    // False if the scan was stopped meanwhile.
+    bool computeBlock(Slot& slot, int block) {
+        int first = block * blockPoints;
+        int count = std::min(blockPoints, scanPoints - first);
+        bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
+        LaneResults lanes;
+        SumStep* sumSteps = slot.sumSteps.get();
+        if (lanesFit_) computeRowsInLanes(plane_, first, count, wantSumSteps, sumSteps, lanes);
+        for (int i = 0; i < count; ++i) {
+            if (stop_.load(std::memory_order_relaxed)) return false;
+            if (lanesFit_ && laneResultFits(lanes, i, wantSumSteps))
+                takeLaneResult(lanes, i, slot.records[i]);
+            else
+                computePoint(plane_, first + i, slot.records[i], &slot.sumSteps[i * maxSumSteps], wantSumSteps);
+            // After a fresh sum in this block, sumLimit is set for the rest of it.
+            wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
+        }
+        settleTail(slot, count);
+        return true;
+    }
+
     void work() {
         for (;;) {
             int block = nextBlock_.fetch_add(1, std::memory_order_relaxed);
@@ -495,30 +531,14 @@ private:
             awaitSlot(block);
             if (stop_.load()) return;
             Slot& slot = slots_[block % window_];
-            int first = block * blockPoints;
-            int count = std::min(blockPoints, scanPoints - first);
-            bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
-            LaneResults lanes;
-            SumStep* sumSteps = slot.sumSteps.get();
-            if (lanesFit_) computeRowsInLanes(plane_, first, count, wantSumSteps, sumSteps, lanes);
-            for (int i = 0; i < count; ++i) {
-                if (stop_.load(std::memory_order_relaxed)) return;
-                if (lanesFit_ && laneResultFits(lanes, i, wantSumSteps))
-                    takeLaneResult(lanes, i, slot.records[i]);
-                else
-                    computePoint(plane_, first + i, slot.records[i], &slot.sumSteps[i * maxSumSteps], wantSumSteps);
-                // After a fresh sum in this block, sumLimit is set for the rest of it.
-                wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
-            }
-            settleTail(slot, count);
+            if (!computeBlock(slot, block)) return;
             publishBlock(slot, block);
         }
     }
 
     const RendererState plane_;
-    const bool lanesFit_ = lanesFit(plane_.firstStep >= 0 && plane_.firstStep <= 32767
-                                        ? static_cast<int16_t>(std::lrint(plane_.firstStep)) : int16_t{-1},
-                                    plane_.stepLimit);
+    const unsigned workers_;
+    const bool lanesFit_ = lanesFit(firstLaneStep(plane_), plane_.stepLimit);
     const int window_;
     const int wakeBatch_;
     std::vector<Slot> slots_;
@@ -542,23 +562,20 @@ struct CountingEnv {
     void plot(int16_t, int16_t, int16_t) { escaped = escaped || !sumStarted; }
 };
 
-}  // namespace
-
-bool workersCanShare(const RendererState& r, unsigned threads) {
-    double s = std::nearbyint(double(r.firstStep));
-    return threads > 1 && s >= 0 && s <= 32767;
-}
-
-bool worthSharing(const RendererState& plane) {
-    // A sample spread over rows and columns; it stops as soon as the work
-    // is clearly enough, so a costly picture pays little for the estimate.
-    constexpr int stride = 61;
-    constexpr int samples = (scanPoints + stride - 1) / stride;
-    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
-    constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
+// What a sample of the plane's points costs, each as a worker would
+// compute it before any sum is carried.
+struct Sample {
+    int points = 0;
+    int escapes = 0;  // warm-up escapes
     long polls = 0;
-    int escapes = 0;
     bool sumStarted = false;
+};
+
+// Every stride-th point in scan order, over rows and columns, until one
+// fails (the scan ends there) or `enough` holds for the sample so far.
+template <class Enough>
+Sample samplePlane(const RendererState& plane, int stride, Enough enough) {
+    Sample sample;
     for (int index = 0; index < scanPoints; index += stride) {
         RendererState w = plane;
         w.row = static_cast<int16_t>(index / scanColumns);
@@ -570,20 +587,61 @@ bool worthSharing(const RendererState& plane) {
             setColumnRate(w, env);
             iteratePoint(w, env, w.column, w.row);
         } catch (const RunTimeError&) {
-            break;  // the scan ends there
+            break;
         }
-        polls += env.polls;
-        escapes += env.escaped;
-        sumStarted = sumStarted || env.sumStarted;
-        // Once a sum has started, later warm-up escapes carry its steps.
-        if (polls + (sumStarted ? long{escapes} * escapePolls : 0) > pollsPerPoint * samples) return true;
+        ++sample.points;
+        sample.polls += env.polls;
+        sample.escapes += env.escaped;
+        sample.sumStarted = sample.sumStarted || env.sumStarted;
+        if (enough(sample)) break;
     }
-    return false;
+    return sample;
 }
 
-void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) {
+}  // namespace
+
+bool workersCanShare(const RendererState& r, unsigned threads) {
+    double s = std::nearbyint(double(r.firstStep));
+    return threads > 1 && s >= 0 && s <= 32767;
+}
+
+bool worthSharing(const RendererState& plane) {
+    // It stops as soon as the work is clearly enough, so a costly picture
+    // pays little for the estimate.
+    constexpr int stride = 61;
+    constexpr int samples = (scanPoints + stride - 1) / stride;
+    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
+    constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
+    auto work = [](const Sample& s) {
+        // Once a sum has started, later warm-up escapes carry its steps.
+        return s.polls + (s.sumStarted ? long{s.escapes} * escapePolls : 0);
+    };
+    return work(samplePlane(plane, stride, [&](const Sample& s) { return work(s) > pollsPerPoint * samples; })) >
+           pollsPerPoint * samples;
+}
+
+bool worthLanesAlone(const RendererState& plane) {
+    // A sparse sample: its ratio is all that counts, and it costs a costly
+    // picture next to nothing.
+    constexpr int stride = 613;
+    Sample sample = samplePlane(plane, stride, [](const Sample&) { return false; });
+    return sample.points > 0 && 2 * sample.escapes < sample.points;
+}
+
+namespace {
+
+// The scan in blocks, computed by `workers` threads or, with none, by the caller.
+void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers) {
     r.rowBound = r.screenHeight;
     r.columnBound = r.screenWidth;
-    Engine engine(r, threads);
+    Engine engine(r, workers);
     engine.settle(r, sink);
 }
+
+}  // namespace
+
+void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) { scanInBlocks(r, sink, threads); }
+
+bool lanesTakePlane(const RendererState& r) { return lanesFit(firstLaneStep(r), r.stepLimit); }
+
+void scanInLanes(RendererState& r, ScanSink& sink) { scanInBlocks(r, sink, 0); }

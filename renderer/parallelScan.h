@@ -30,9 +30,24 @@ bool worthSharing(const RendererState& plane);
 // worker threads start when first needed and stay until the process ends.
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
 
+// Whether the SIMD lanes take the plane's points: a first step from 0 up to
+// stepLimit, and a stepLimit they can divide by.
+bool lanesTakePlane(const RendererState& r);
+// The parallel scan's blocks on the calling thread alone, with the same
+// outcome as scanWithWorkers; needs lanesTakePlane. It computes a block of
+// points through the lanes, then settles it, and so on: the sink polls
+// between points, and no more than a block's work lies between two polls.
+void scanInLanes(RendererState& r, ScanSink& sink);
+// Whether the lanes on the calling thread alone beat the sequential scan
+// there: they take the points that start their sum afresh, while a warm-up
+// escape goes the scalar way with the blocks' bookkeeping besides, so most
+// points must be of the first kind. A cheap picture gains as well.
+bool worthLanesAlone(const RendererState& plane);
+
 // The scan for an environment with poll() and plot(): on the workers where
-// they can share it and it is worth sharing, otherwise the sequential scan
-// on the environment itself. One thread is always the sequential scan.
+// they can share it and it is worth sharing; else through the lanes on the
+// calling thread where they take the plane and beat the sequential scan;
+// otherwise the sequential scan on the environment itself.
 template <ScanEnv Env>
 void scanOnCores(RendererState& r, Env& env, unsigned threads) {
     struct EnvSink : ScanSink {
@@ -41,7 +56,11 @@ void scanOnCores(RendererState& r, Env& env, unsigned threads) {
         void poll() override { env.poll(); }
         void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
     };
-    if (!workersCanShare(r, threads) || !worthSharing(r)) return scanPlane(r, env);
     EnvSink sink(env);
-    scanWithWorkers(r, sink, threads);
+    if (workersCanShare(r, threads) && worthSharing(r))
+        scanWithWorkers(r, sink, threads);
+    else if (lanesTakePlane(r) && worthLanesAlone(r))
+        scanInLanes(r, sink);
+    else
+        scanPlane(r, env);
 }
