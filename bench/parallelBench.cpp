@@ -1,7 +1,7 @@
-// Times the parallel scan against the sequential one on a few pictures, and
-// the sequential path against a bare loop of the same arithmetic. Prints
-// medians and whether every thread count gave the same picture and the same
-// carried state. Not a test: run it by hand, `parallelBench [RUNS]`.
+// Times the parallel scan and the lanes on one thread against the sequential
+// scan on a few pictures, and the sequential path against a bare loop of the
+// same arithmetic. Prints medians and whether every way gave the same
+// picture and the same carried state. Not a test: run it by hand, `parallelBench [RUNS]`.
 #include <algorithm>
 
 #include "bench/medianSeconds.h"
@@ -51,13 +51,27 @@ struct ProgramConsole {
     std::vector<uint8_t> frame() const { return platform.frame(); }
 };
 
-ScanResult scanWith(const RendererState& derived, unsigned threads) {
+// As scanOnCores chooses, or forced: the sequential scan, or the lanes on the calling thread alone.
+enum class Way { chosen, sequential, lanesAlone };
+
+ScanResult scanWith(const RendererState& derived, unsigned threads, Way way = Way::chosen) {
     RendererState r = derived;
     ProgramConsole program;
     ConsoleEnv env{*program.console};
+    struct Sink : ScanSink {
+        ConsoleEnv& env;
+        explicit Sink(ConsoleEnv& e) : env(e) {}
+        void poll() override { env.poll(); }
+        void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
+    } sink(env);
     std::optional<RunTimeError> failure;
     try {
-        scanOnCores(r, env, threads);
+        if (way == Way::sequential)
+            scanPlane(r, env);
+        else if (way == Way::lanesAlone)
+            scanInLanes(r, sink);
+        else
+            scanOnCores(r, env, threads);
     } catch (const RunTimeError& error) {
         failure = error;
     }
@@ -147,18 +161,24 @@ int main(int argc, char** argv) {
         EscapeShare share = warmupEscapes(derived);
         std::printf("%s: %.1f %% of points escape in the warm-up, %.1f %% fail\n", p.name, 100 * share.warmup,
                     100 * share.failed);
-        ScanResult reference = scanWith(derived, 1);
+        ScanResult reference = scanWith(derived, 1, Way::sequential);
         if (reference.failure) std::printf("  the scan ends in error %u\n", unsigned(reference.failure->code));
-        double sequential = 0;
         bool identical = true;
-        for (unsigned threads : threadCounts) {
+        double sequential = 0;
+        auto row = [&](const char* label, unsigned threads, Way way) {
             ScanResult result;
-            double seconds = medianSeconds(runs, [&] { result = scanWith(derived, threads); });
-            if (threads == 1) sequential = seconds;
+            double seconds = medianSeconds(runs, [&] { result = scanWith(derived, threads, way); });
+            if (way == Way::sequential) sequential = seconds;
             bool same = result == reference;
             identical = identical && same;
-            std::printf("  %3u thread%s %8.3f s  %7.3f Mpoints/s  x%5.2f%s\n", threads, threads == 1 ? " " : "s",
-                        seconds, scanPoints / seconds / 1e6, sequential / seconds, same ? "" : "  DIFFERENT PICTURE");
+            std::printf("  %-12s %8.3f s  %7.3f Mpoints/s  x%5.2f%s\n", label, seconds, scanPoints / seconds / 1e6,
+                        sequential / seconds, same ? "" : "  DIFFERENT PICTURE");
+        };
+        row("sequential", 1, Way::sequential);
+        if (lanesTakePlane(derived)) row("lanes alone", 1, Way::lanesAlone);
+        for (unsigned threads : threadCounts) {
+            std::string label = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
+            row(label.c_str(), threads, Way::chosen);
         }
         std::printf("  pictures and carried state of all thread counts identical: %s\n", identical ? "yes" : "NO");
     }
@@ -166,7 +186,7 @@ int main(int argc, char** argv) {
     std::printf("sequential path against a bare loop of the same arithmetic, 1, 2, 4, 2, 4\n");
     RendererState derived = planeOf(1, 2, 4, 2, 4);
     double bare = medianSeconds(runs, [&] { bareScan(derived); });
-    double sequential = medianSeconds(runs, [&] { scanWith(derived, 1); });
+    double sequential = medianSeconds(runs, [&] { scanWith(derived, 1, Way::sequential); });
     std::printf("  bare %.3f s, sequential with the program's polls and plots %.3f s: %+.1f %%\n", bare, sequential,
                 100 * (sequential / bare - 1));
 }
