@@ -67,30 +67,46 @@ TEST_P(ModelPicture, EqualsTheX87Reference) {
     expectTheReference(scanned(p, [](RendererState& r, LastColours& env) { scanPlane(r, env); }), reference);
 }
 
-// On the workers, whose points go through the SIMD lanes: once for each
-// instruction set the lanes are built for and this CPU has.
-TEST_P(ModelPicture, OnTheWorkersInEveryLaneTargetEqualsTheX87Reference) {
-    const Picture& p = GetParam();
-    if (!workersCanShare(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2), 4)) return;  // the sequential scan's alone
+// Through the sink a block scan settles into, on the picture's environment.
+struct Sink : ScanSink {
+    LastColours& env;
+    explicit Sink(LastColours& e) : env(e) {}
+    void poll() override {}
+    void plot(int16_t x, int16_t y, int16_t c) override { env.plot(x, y, c); }
+};
+
+// Once for each instruction set the lanes are built for and this CPU has.
+template <class Scan>
+void expectTheReferenceInEveryLaneTarget(const Picture& p, Scan scan) {
     x87::Scan reference = x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2);
     std::vector<int64_t> targets = laneTargets();
     ASSERT_FALSE(targets.empty());
     for (int64_t target : targets) {
         SCOPED_TRACE(laneTargetName(target));
         useLaneTarget(target);
-        expectTheReference(scanned(p,
-                                   [](RendererState& r, LastColours& env) {
-                                       struct Sink : ScanSink {
-                                           LastColours& env;
-                                           explicit Sink(LastColours& e) : env(e) {}
-                                           void poll() override {}
-                                           void plot(int16_t x, int16_t y, int16_t c) override { env.plot(x, y, c); }
-                                       } sink(env);
-                                       scanWithWorkers(r, sink, 4);
-                                   }),
-                           reference);
+        expectTheReference(scanned(p, scan), reference);
     }
     useLaneTarget(0);  // the CPU's best again
+}
+
+// On the workers, whose points go through the SIMD lanes.
+TEST_P(ModelPicture, OnTheWorkersInEveryLaneTargetEqualsTheX87Reference) {
+    const Picture& p = GetParam();
+    if (!workersCanShare(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2), 4)) return;  // the sequential scan's alone
+    expectTheReferenceInEveryLaneTarget(p, [](RendererState& r, LastColours& env) {
+        Sink sink(env);
+        scanWithWorkers(r, sink, 4);
+    });
+}
+
+// Through the lanes on the calling thread alone.
+TEST_P(ModelPicture, InTheLanesAloneInEveryLaneTargetEqualsTheX87Reference) {
+    const Picture& p = GetParam();
+    if (!lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2))) return;  // the sequential scan's alone
+    expectTheReferenceInEveryLaneTarget(p, [](RendererState& r, LastColours& env) {
+        Sink sink(env);
+        scanInLanes(r, sink);
+    });
 }
 
 // The parallel tests' planes, and planes that only escape, never escape,

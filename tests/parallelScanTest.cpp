@@ -39,9 +39,10 @@ struct EnvSink : ScanSink {
     void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
 };
 
-// Through scanOnCores, which may keep a cheap picture on one thread, or on
-// the workers whatever the picture.
-enum class Route { chosen, workers };
+// Through scanOnCores, which may keep a cheap picture on one thread; on the
+// workers whatever the picture; or through the lanes on the calling thread
+// alone whatever the picture.
+enum class Route { chosen, workers, lanesAlone };
 
 Outcome scanWith(unsigned threads, Route route, float firstStep, float x1, float x2, float y1, float y2) {
     RendererState r = planeOf(firstStep, x1, x2, y1, y2);
@@ -51,6 +52,8 @@ Outcome scanWith(unsigned threads, Route route, float firstStep, float x1, float
     try {
         if (route == Route::workers)
             scanWithWorkers(r, sink, threads);
+        else if (route == Route::lanesAlone)
+            scanInLanes(r, sink);
         else
             scanOnCores(r, env, threads);
     } catch (const RunTimeError& e) {
@@ -89,11 +92,16 @@ TEST(ParallelScan, SamePointsAsTheSequentialScan) {
         if (c.error) {
             EXPECT_EQ(sequential.failure->first, *c.error);
         }
-        bool shareable = workersCanShare(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2), 2);
-        for (auto [threads, route] : {std::pair{2u, Route::workers}, {7u, Route::workers}, {7u, Route::chosen}}) {
+        RendererState plane = planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2);
+        bool shareable = workersCanShare(plane, 2);
+        for (auto [threads, route] : {std::pair{2u, Route::workers}, {7u, Route::workers}, {7u, Route::chosen},
+                                      {1u, Route::lanesAlone}, {1u, Route::chosen}}) {
             if (route == Route::workers && !shareable) continue;
+            if (route == Route::lanesAlone && !lanesTakePlane(plane)) continue;
             SCOPED_TRACE(threads);
-            SCOPED_TRACE(route == Route::workers ? "on the workers" : "as scanOnCores chooses");
+            SCOPED_TRACE(route == Route::workers      ? "on the workers"
+                         : route == Route::lanesAlone ? "in the lanes alone"
+                                                      : "as scanOnCores chooses");
             Outcome parallel = scanWith(threads, route, c.firstStep, c.x1, c.x2, c.y1, c.y2);
             EXPECT_EQ(parallel.failure, sequential.failure);
             EXPECT_EQ(parallel.exponentSum, sequential.exponentSum);
@@ -126,6 +134,36 @@ TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
         EXPECT_EQ(worthSharing(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.shared) << c.name;
 }
 
+// Where the lanes on one thread are slower than the sequential scan: most
+// points escape in the warm-up and go the scalar way.
+TEST(ParallelScan, TheLanesAloneTakeWhatTheyBeatTheSequentialScanOn) {
+    struct Case {
+        const char* name;
+        float firstStep, x1, x2, y1, y2;
+        bool lanes;
+    } cases[] = {
+        {"the full picture 1, 2, 4, 2, 4: a sixth escapes", 1, 2, 4, 2, 4, true},
+        {"two steps a loop", 255, 2, 4, 2, 4, true},
+        {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
+        {"all zero", 0, 0, 0, 0, 0, true},
+        {"mostly warm-up escapes carrying sums", 1, -3, 12, -3, 12, false},
+        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
+        {"the first point fails", -2, -1E17f, 1E17f, -1E17f, 1E17f, false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(worthLanesAlone(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.lanes) << c.name;
+}
+
+// Where the lanes cannot take the plane's steps, the sequential scan stays.
+TEST(ParallelScan, TheLanesTakeFirstStepsFromZeroToTheStepLimit) {
+    struct Case {
+        float firstStep;
+        bool taken;
+    } cases[] = {{0, true}, {1, true}, {255.5f, true}, {256, true}, {256.5f, true},
+                 {257, false}, {-1, false}, {40000, false}};
+    for (const Case& c : cases) EXPECT_EQ(lanesTakePlane(planeOf(c.firstStep, 2, 4, 2, 4)), c.taken) << c.firstStep;
+}
+
 // Stops the scan from its poll, as a break does.
 struct StoppingEnv : RecordingEnv {
     int polls = 0, stopAt;
@@ -136,11 +174,23 @@ struct StoppingEnv : RecordingEnv {
 };
 
 TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
-    RendererState r = planeOf(250, 3, 3, 3, 3);
-    StoppingEnv env(1000);
-    EnvSink sink(env);
-    EXPECT_THROW(scanWithWorkers(r, sink, 4), BreakRequest);
-    for (size_t i = 0; i < env.colours.size(); ++i) ASSERT_EQ(env.colours[i] >= 0, i < 999) << i;
+    for (Route route : {Route::workers, Route::lanesAlone}) {
+        SCOPED_TRACE(route == Route::workers ? "on the workers" : "in the lanes alone");
+        // Within the first block, and well into the picture.
+        for (int stopAt : {10, 1000, 100000}) {
+            SCOPED_TRACE(stopAt);
+            RendererState r = planeOf(250, 3, 3, 3, 3);
+            StoppingEnv env(stopAt);
+            EnvSink sink(env);
+            if (route == Route::workers)
+                EXPECT_THROW(scanWithWorkers(r, sink, 4), BreakRequest);
+            else
+                EXPECT_THROW(scanInLanes(r, sink), BreakRequest);
+            for (size_t i = 0; i < env.colours.size(); ++i)
+                ASSERT_EQ(env.colours[i] >= 0, i < size_t(stopAt - 1)) << i;
+            EXPECT_EQ(r.row * screenSize::scanColumns + r.column, stopAt - 1);
+        }
+    }
 }
 
 #if defined(__x86_64__)  // qemu-user keeps no per-thread record of its guests' masks
