@@ -43,6 +43,10 @@
 //   Everything after that point no longer depends on earlier blocks, so the
 //   worker settles it itself; the caller replays only the head.
 //
+// - On one thread the caller computes each block itself, just as a worker
+//   would, then settles it: the lanes' speed without a second thread, and
+//   only a block's work between two polls.
+//
 // Hand-off: workers claim blocks from a counter and fill a ring of slots;
 // a slot is free again once the caller has settled the block a ring before.
 // Nobody sleeps while there is work: the caller spins briefly, then sleeps
