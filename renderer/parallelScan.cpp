@@ -204,12 +204,6 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, bool k
     }
 }
 
-// The first step as the lanes take it; -1, which they refuse, outside 0 to 32767.
-int16_t firstLaneStep(const RendererState& plane) {
-    return plane.firstStep >= 0 && plane.firstStep <= 32767 ? static_cast<int16_t>(std::lrint(plane.firstStep))
-                                                            : int16_t{-1};
-}
-
 // Whether the lanes' point i stands as computePoint would record it, when
 // sum steps are wanted or not.
 bool laneResultFits(const LaneResults& lanes, int i, bool wantSumSteps) {
@@ -370,6 +364,12 @@ private:
     unsigned pending_ = 0, running_ = 0;
     bool busy_ = false;
 };
+
+// The first step as the lanes take it; -1, which they refuse, outside 0 to 32767.
+int16_t firstLaneStep(const RendererState& plane) {
+    return plane.firstStep >= 0 && plane.firstStep <= 32767 ? static_cast<int16_t>(std::lrint(plane.firstStep))
+                                                            : int16_t{-1};
+}
 
 // With workers, they compute the blocks ahead while the caller settles;
 // with none, the caller computes each block itself just before settling it.
