@@ -443,12 +443,26 @@ public:
         r.column = static_cast<int16_t>(r.columnBound + 1);
     }
 
+    // The share of points the lanes leave to the scalar code, from `blocks`
+    // blocks spread over the picture, each computed as for the scan.
+    double scalarShare(int blocks) {
+        int points = 0, scalar = 0;
+        for (int k = 0; k < blocks; ++k) {
+            int block = static_cast<int>(int64_t{k} * blockCount / blocks);
+            computeBlock(slots_[0], block);
+            points += std::min(blockPoints, scanPoints - block * blockPoints);
+            scalar += slots_[0].scalarPoints;
+        }
+        return double(scalar) / points;
+    }
+
 private:
     static constexpr int blockCount = (scanPoints + blockPoints - 1) / blockPoints;
 
     struct Slot {
         std::atomic<int> readyBlock{-1};
-        int tailStart;  // from here on the worker settled the points itself
+        int tailStart;     // from here on the worker settled the points itself
+        int scalarPoints;  // the points the lanes left to the scalar code
         PointRecord records[blockPoints];
         std::unique_ptr<SumStep[]> sumSteps;
     };
@@ -515,12 +529,15 @@ private:
         LaneResults lanes;
         SumStep* sumSteps = slot.sumSteps.get();
         if (lanesFit_) computeRowsInLanes(plane_, first, count, wantSumSteps, sumSteps, lanes);
+        slot.scalarPoints = 0;
         for (int i = 0; i < count; ++i) {
             if (stop_.load(std::memory_order_relaxed)) return false;
-            if (lanesFit_ && laneResultFits(lanes, i, wantSumSteps))
+            if (lanesFit_ && laneResultFits(lanes, i, wantSumSteps)) {
                 takeLaneResult(lanes, i, slot.records[i]);
-            else
+            } else {
                 computePoint(plane_, first + i, slot.records[i], &slot.sumSteps[i * maxSumSteps], wantSumSteps);
+                ++slot.scalarPoints;
+            }
             // After a fresh sum in this block, sumLimit is set for the rest of it.
             wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
         }
@@ -566,20 +583,23 @@ struct CountingEnv {
     void plot(int16_t, int16_t, int16_t) { escaped = escaped || !sumStarted; }
 };
 
-// What a sample of the plane's points costs, each as a worker would
-// compute it before any sum is carried.
-struct Sample {
-    int points = 0;
-    int escapes = 0;  // warm-up escapes
-    long polls = 0;
-    bool sumStarted = false;
-};
+}  // namespace
 
-// Every stride-th point in scan order, over rows and columns, until one
-// fails (the scan ends there) or `enough` holds for the sample so far.
-template <class Enough>
-Sample samplePlane(const RendererState& plane, int stride, Enough enough) {
-    Sample sample;
+bool workersCanShare(const RendererState& r, unsigned threads) {
+    double s = std::nearbyint(double(r.firstStep));
+    return threads > 1 && s >= 0 && s <= 32767;
+}
+
+bool worthSharing(const RendererState& plane) {
+    // A sample spread over rows and columns; it stops as soon as the work
+    // is clearly enough, so a costly picture pays little for the estimate.
+    constexpr int stride = 61;
+    constexpr int samples = (scanPoints + stride - 1) / stride;
+    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
+    constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
+    long polls = 0;
+    int escapes = 0;
+    bool sumStarted = false;
     for (int index = 0; index < scanPoints; index += stride) {
         RendererState w = plane;
         w.row = static_cast<int16_t>(index / scanColumns);
@@ -591,45 +611,25 @@ Sample samplePlane(const RendererState& plane, int stride, Enough enough) {
             setColumnRate(w, env);
             iteratePoint(w, env, w.column, w.row);
         } catch (const RunTimeError&) {
-            break;
+            break;  // the scan ends there
         }
-        ++sample.points;
-        sample.polls += env.polls;
-        sample.escapes += env.escaped;
-        sample.sumStarted = sample.sumStarted || env.sumStarted;
-        if (enough(sample)) break;
-    }
-    return sample;
-}
-
-}  // namespace
-
-bool workersCanShare(const RendererState& r, unsigned threads) {
-    double s = std::nearbyint(double(r.firstStep));
-    return threads > 1 && s >= 0 && s <= 32767;
-}
-
-bool worthSharing(const RendererState& plane) {
-    // It stops as soon as the work is clearly enough, so a costly picture
-    // pays little for the estimate.
-    constexpr int stride = 61;
-    constexpr int samples = (scanPoints + stride - 1) / stride;
-    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
-    constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
-    auto work = [](const Sample& s) {
+        polls += env.polls;
+        escapes += env.escaped;
+        sumStarted = sumStarted || env.sumStarted;
         // Once a sum has started, later warm-up escapes carry its steps.
-        return s.polls + (s.sumStarted ? long{s.escapes} * escapePolls : 0);
-    };
-    return work(samplePlane(plane, stride, [&](const Sample& s) { return work(s) > pollsPerPoint * samples; })) >
-           pollsPerPoint * samples;
+        if (polls + (sumStarted ? long{escapes} * escapePolls : 0) > pollsPerPoint * samples) return true;
+    }
+    return false;
 }
 
 bool worthLanesAlone(const RendererState& plane) {
-    // A sparse sample: its ratio is all that counts, and it costs a costly
-    // picture next to nothing.
-    constexpr int stride = 613;
-    Sample sample = samplePlane(plane, stride, [](const Sample&) { return false; });
-    return sample.points > 0 && 2 * sample.escapes < sample.points;
+    // The lanes themselves tell which points they take. A dozen blocks cost
+    // next to nothing: in lanes a few milliseconds at most, the scalar way
+    // a few thousandths of the sequential scan.
+    constexpr int sampleBlocks = 12;
+    if (!lanesTakePlane(plane)) return false;
+    Engine engine(plane, 0);
+    return engine.scalarShare(sampleBlocks) < 0.5;
 }
 
 namespace {

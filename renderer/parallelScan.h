@@ -39,9 +39,10 @@ bool lanesTakePlane(const RendererState& r);
 // between points, and no more than a block's work lies between two polls.
 void scanInLanes(RendererState& r, ScanSink& sink);
 // Whether the lanes on the calling thread alone beat the sequential scan
-// there: they take the points that start their sum afresh, while a warm-up
-// escape goes the scalar way with the blocks' bookkeeping besides, so most
-// points must be of the first kind. A cheap picture gains as well.
+// there: whether they take most of the points of a few blocks spread over
+// the picture. A point they leave goes the scalar way with the blocks'
+// bookkeeping besides, slower than in the sequential scan. Even a cheap
+// picture gains when the lanes take it.
 bool worthLanesAlone(const RendererState& plane);
 
 // The scan for an environment with poll() and plot(): on the workers where

@@ -134,8 +134,8 @@ TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
         EXPECT_EQ(worthSharing(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.shared) << c.name;
 }
 
-// Where the lanes on one thread are slower than the sequential scan: most
-// points escape in the warm-up and go the scalar way.
+// The lanes on one thread where they take most points, even for a cheap
+// picture; the sequential scan where they take none.
 TEST(ParallelScan, TheLanesAloneTakeWhatTheyBeatTheSequentialScanOn) {
     struct Case {
         const char* name;
@@ -146,8 +146,7 @@ TEST(ParallelScan, TheLanesAloneTakeWhatTheyBeatTheSequentialScanOn) {
         {"two steps a loop", 255, 2, 4, 2, 4, true},
         {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
         {"all zero", 0, 0, 0, 0, 0, true},
-        {"mostly warm-up escapes carrying sums", 1, -3, 12, -3, 12, false},
-        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
+        {"no step at all", 257.5f, 2, 4, 2, 4, false},
         {"the first point fails", -2, -1E17f, 1E17f, -1E17f, 1E17f, false},
     };
     for (const Case& c : cases)
