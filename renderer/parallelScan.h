@@ -31,7 +31,7 @@ bool worthSharing(const RendererState& plane);
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
 
 // Whether the SIMD lanes take the plane's points: a first step from 0 up to
-// stepLimit, and a stepLimit they can divide by.
+// stepLimit, and a stepLimit that is a power of two.
 bool lanesTakePlane(const RendererState& r);
 // The parallel scan's blocks on the calling thread alone, with the same
 // outcome as scanWithWorkers; needs lanesTakePlane. It computes a block of
