@@ -2,12 +2,13 @@
 # second apart are equal) and the title says so; Print Screen and Alt+Enter
 # work while frozen and do not resume it; the next ordinary key resumes, and
 # the picture completes to the fake platform's frame. The program runs on
-# one core, with a slow picture, so that the scan lasts long enough to catch.
+# one core, with a slow picture, so that the scan lasts long enough to catch:
+# about a second through the SIMD lanes, so the pause comes soon after it starts.
 # Usage: bash pauseTest.sh KALMERON FRAMEDUMP
 source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
 
 needTool taskset "it holds the program to one core"
-entries=(0 2 4 2 4)  # 257 steps a point: seconds on one core
+entries=(0 2 4 2 4)  # 257 steps a point: the slowest kind
 expected="$e2eWork/expected.ppm"
 makeFrame "$expected" "${entries[@]}"
 
@@ -20,7 +21,7 @@ window=$(findWindow)
 read -r _ _ width height < <(windowGeometry "$window")
 
 typeEntries "$window" "${entries[@]}"
-sleep 1
+sleep 0.3
 sendKeys "$window" ctrl+Num_Lock
 waitForTitle "$window" "KALMERON - paused" 10
 sleep 0.5  # the last line before the pause may still be on its way to the screen
