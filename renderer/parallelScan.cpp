@@ -583,23 +583,26 @@ struct CountingEnv {
     void plot(int16_t, int16_t, int16_t) { escaped = escaped || !sumStarted; }
 };
 
-}  // namespace
-
-bool workersCanShare(const RendererState& r, unsigned threads) {
-    double s = std::nearbyint(double(r.firstStep));
-    return threads > 1 && s >= 0 && s <= 32767;
-}
-
-bool worthSharing(const RendererState& plane) {
-    // A sample spread over rows and columns; it stops as soon as the work
-    // is clearly enough, so a costly picture pays little for the estimate.
-    constexpr int stride = 61;
-    constexpr int samples = (scanPoints + stride - 1) / stride;
-    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
-    constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
+// What a sample of the plane's points costs, each as a worker would
+// compute it before any sum is carried.
+struct Sample {
+    int points = 0;
+    int escapes = 0;  // warm-up escapes
     long polls = 0;
-    int escapes = 0;
     bool sumStarted = false;
+};
+
+constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
+
+// The sample's work in polls: once a sum has started, later warm-up escapes
+// carry its steps.
+long workOf(const Sample& s) { return s.polls + (s.sumStarted ? long{s.escapes} * escapePolls : 0); }
+
+// Every stride-th point in scan order, over rows and columns, until one
+// fails (the scan ends there) or `enough` holds for the sample so far.
+template <class Enough>
+Sample samplePlane(const RendererState& plane, int stride, Enough enough) {
+    Sample sample;
     for (int index = 0; index < scanPoints; index += stride) {
         RendererState w = plane;
         w.row = static_cast<int16_t>(index / scanColumns);
@@ -611,23 +614,46 @@ bool worthSharing(const RendererState& plane) {
             setColumnRate(w, env);
             iteratePoint(w, env, w.column, w.row);
         } catch (const RunTimeError&) {
-            break;  // the scan ends there
+            break;
         }
-        polls += env.polls;
-        escapes += env.escaped;
-        sumStarted = sumStarted || env.sumStarted;
-        // Once a sum has started, later warm-up escapes carry its steps.
-        if (polls + (sumStarted ? long{escapes} * escapePolls : 0) > pollsPerPoint * samples) return true;
+        ++sample.points;
+        sample.polls += env.polls;
+        sample.escapes += env.escaped;
+        sample.sumStarted = sample.sumStarted || env.sumStarted;
+        if (enough(sample)) break;
     }
-    return false;
+    return sample;
+}
+
+}  // namespace
+
+bool workersCanShare(const RendererState& r, unsigned threads) {
+    double s = std::nearbyint(double(r.firstStep));
+    return threads > 1 && s >= 0 && s <= 32767;
+}
+
+bool worthSharing(const RendererState& plane) {
+    // It stops as soon as the work is clearly enough, so a costly picture
+    // pays little for the estimate.
+    constexpr int stride = 61;
+    constexpr int samples = (scanPoints + stride - 1) / stride;
+    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
+    auto enough = [](const Sample& s) { return workOf(s) > pollsPerPoint * samples; };
+    return enough(samplePlane(plane, stride, enough));
 }
 
 bool worthLanesAlone(const RendererState& plane) {
+    // Where no point runs a sum step, a warm-up escape ends its point: a
+    // few warm-up steps a point cost less than the blocks' bookkeeping.
+    constexpr int sparseStride = 613;
+    constexpr long pollsPerPoint = 40;  // about 8 warm-up steps
     // The lanes themselves tell which points they take. A dozen blocks cost
     // next to nothing: in lanes a few milliseconds at most, the scalar way
     // a few thousandths of the sequential scan.
     constexpr int sampleBlocks = 12;
     if (!lanesTakePlane(plane)) return false;
+    Sample sample = samplePlane(plane, sparseStride, [](const Sample&) { return false; });
+    if (sample.points == 0 || (!sample.sumStarted && sample.polls < pollsPerPoint * sample.points)) return false;
     Engine engine(plane, 0);
     return engine.scalarShare(sampleBlocks) < 0.5;
 }

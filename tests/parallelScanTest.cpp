@@ -135,7 +135,8 @@ TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
 }
 
 // The lanes on one thread where they take most points, even for a cheap
-// picture; the sequential scan where they take none.
+// picture; the sequential scan where they take none, or where the points
+// end at once and the blocks' bookkeeping would be the scan.
 TEST(ParallelScan, TheLanesAloneTakeWhatTheyBeatTheSequentialScanOn) {
     struct Case {
         const char* name;
@@ -148,6 +149,7 @@ TEST(ParallelScan, TheLanesAloneTakeWhatTheyBeatTheSequentialScanOn) {
         {"all zero", 0, 0, 0, 0, 0, true},
         {"no step at all", 257.5f, 2, 4, 2, 4, false},
         {"the first point fails", -2, -1E17f, 1E17f, -1E17f, 1E17f, false},
+        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(worthLanesAlone(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.lanes) << c.name;
