@@ -3,6 +3,8 @@
 #include "platform/terminal/standardStreams.h"
 #include "renderer/runProcess.h"
 
+using namespace kalmeron;
+
 int main(int argc, char** argv) {
     openClosedStandardStreams();
     if (argc > 1) return answerArguments(argc, argv, stdout, stderr);

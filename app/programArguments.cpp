@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+namespace kalmeron {
+
 namespace {
 
 constexpr char helpText[] =
@@ -32,3 +34,5 @@ int answerArguments(int argc, const char* const* argv, std::FILE* out, std::FILE
     std::fprintf(err, "kalmeron: unexpected argument '%.40s'. Try 'kalmeron --help'.\n", argv[known ? 2 : 1]);
     return usageStatus;
 }
+
+}  // namespace kalmeron

@@ -13,6 +13,8 @@
 #include "renderer/pointLanes.h"
 #include "renderer/scan.h"
 
+using namespace kalmeron;
+
 namespace {
 
 struct Tally {

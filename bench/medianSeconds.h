@@ -4,6 +4,8 @@
 #include <chrono>
 #include <vector>
 
+namespace kalmeron {
+
 template <class F>
 double medianSeconds(int runs, F&& f) {
     using Clock = std::chrono::steady_clock;
@@ -16,3 +18,5 @@ double medianSeconds(int runs, F&& f) {
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
 }
+
+}  // namespace kalmeron

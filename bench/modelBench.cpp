@@ -18,6 +18,8 @@
 #include "tests/reference/x87Reference.h"
 #endif
 
+using namespace kalmeron;
+
 namespace {
 
 struct Plane {

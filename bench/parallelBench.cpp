@@ -19,6 +19,8 @@
 #include "renderer/consoleEnv.h"
 #include "renderer/parallelScan.h"
 
+using namespace kalmeron;
+
 namespace {
 
 using screenSize::scanPoints;

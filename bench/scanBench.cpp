@@ -14,6 +14,8 @@
 #include "renderer/scan.h"
 #include "renderer/runProcess.h"
 
+using namespace kalmeron;
+
 namespace {
 
 void wholeProgram(const std::vector<std::string>& entries) {

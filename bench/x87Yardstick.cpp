@@ -7,6 +7,8 @@
 #include "tests/reference/x87Reference.h"
 #endif
 
+using namespace kalmeron;
+
 int main(int argc, char** argv) {
 #if KALMERON_X87_REFERENCE
     if (argc != 6) {

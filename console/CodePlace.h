@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kalmeron {
+
 // A place in the renderer's source, taken at the call site through a default
 // argument, like std::source_location (which not every compiler here has).
 struct CodePlace {
@@ -9,3 +12,5 @@ struct CodePlace {
         return {file, line};
     }
 };
+
+}  // namespace kalmeron

@@ -4,6 +4,8 @@
 #include "console/ScreenState.h"
 #include "platform/Platform.h"
 
+namespace kalmeron {
+
 struct Console {
     explicit Console(Platform& p) : platform(p) {}
     Console(const Console&) = delete;
@@ -13,3 +15,5 @@ struct Console {
     ScreenState screen;
     RunTimeState runTime;
 };
+
+}  // namespace kalmeron

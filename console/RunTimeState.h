@@ -3,6 +3,8 @@
 // raises, and whether the console is redirected.
 #include <atomic>
 
+namespace kalmeron {
+
 class KeyQueue;
 class Platform;
 
@@ -32,3 +34,5 @@ inline void linePoll(RunTimeState& runTime) {
     if (runTime.eventPending.load(std::memory_order_relaxed)) [[unlikely]]
         serviceLinePoll(runTime);
 }
+
+}  // namespace kalmeron

@@ -8,6 +8,8 @@
 
 #include "platform/FrameBuffer.h"
 
+namespace kalmeron {
+
 class Platform;
 
 enum class EntryGlyph : uint8_t { none, fullBlock, lowerHalfBlock };
@@ -71,3 +73,5 @@ void drawKeyLine(ScreenState& screen);
 // The console output of the operating system, drawn at the text cursor over
 // whatever the graphics screen shows (or written to the terminal before it).
 void consoleWrite(ScreenState& screen, std::string_view bytes);
+
+}  // namespace kalmeron

@@ -4,6 +4,8 @@
 // shown as that one.
 #include <cstdint>
 
+namespace kalmeron {
+
 // The graphics screen's highest attribute: its palette has 16 colours.
 constexpr uint8_t graphicsMaxColour = 15;
 
@@ -11,3 +13,5 @@ constexpr uint8_t colourAttribute(int16_t colour, uint8_t maxColour = graphicsMa
     uint8_t attribute = static_cast<uint8_t>(colour);
     return attribute > maxColour ? maxColour : attribute;
 }
+
+}  // namespace kalmeron

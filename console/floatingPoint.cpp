@@ -2,4 +2,8 @@
 
 #include <cfenv>
 
+namespace kalmeron {
+
 void setUpFloatingPoint() { std::fesetround(FE_TONEAREST); }
+
+}  // namespace kalmeron

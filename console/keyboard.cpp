@@ -1,5 +1,7 @@
 #include "console/keyboard.h"
 
+namespace kalmeron {
+
 std::optional<PcKey> pollKey(Console& console) { return console.platform.keyQueue().pop(); }
 
 void waitForKey(Console& console) {
@@ -15,3 +17,5 @@ void waitForKeyOrEvent(Console& console) {
     RunTimeState& rt = console.runTime;
     console.platform.keyQueue().waitForKeyOr([&] { return rt.eventPending.load(std::memory_order_acquire); });
 }
+
+}  // namespace kalmeron

@@ -5,6 +5,8 @@
 
 #include "console/Console.h"
 
+namespace kalmeron {
+
 // The oldest waiting key, removed from the queue; never waits.
 std::optional<PcKey> pollKey(Console& console);
 // Calls pollKey until a key comes; no poll runs inside, so a break waits.
@@ -13,3 +15,5 @@ void waitForKey(Console& console);
 void idle(Console& console);
 // The line entry's wait: returns once a key is queued or an event is pending.
 void waitForKeyOrEvent(Console& console);
+
+}  // namespace kalmeron

@@ -2,6 +2,8 @@
 
 #include "platform/KeyQueue.h"
 
+namespace kalmeron {
+
 namespace {
 
 void record(RunTimeState& rt, std::atomic<bool>& flag) {
@@ -43,3 +45,5 @@ bool keyboardWatcher(RunTimeState& rt, const KeyStroke& stroke) {
     }
     return false;
 }
+
+}  // namespace kalmeron

@@ -4,6 +4,10 @@
 #include "console/RunTimeState.h"
 #include "platform/PcKey.h"
 
+namespace kalmeron {
+
 // Returns true when the stroke is swallowed. Only records; never blocks.
 // Runs on whichever thread delivers the stroke, under the platform's lock.
 bool keyboardWatcher(RunTimeState& runTime, const KeyStroke& stroke);
+
+}  // namespace kalmeron

@@ -2,6 +2,8 @@
 #include "console/runTimeError.h"
 #include "platform/Platform.h"
 
+namespace kalmeron {
+
 void serviceLinePoll(RunTimeState& rt) {
     bool breakNow = false;
     for (;;) {
@@ -32,3 +34,5 @@ void notePictureDone(RunTimeState& rt) {
     rt.pictureDone = true;
     if (rt.platform) rt.platform->showRunState(true, rt.paused);
 }
+
+}  // namespace kalmeron

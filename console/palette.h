@@ -5,6 +5,8 @@
 
 #include "platform/FrameBuffer.h"
 
+namespace kalmeron {
+
 namespace modeTwelve {
 
 // As loaded into the colour registers, 0..63 per channel.
@@ -34,3 +36,5 @@ inline constexpr Palette palette = makePalette();
 
 // Attribute i shows colour i.
 inline const Rgb (&modeTwelvePalette())[16] { return modeTwelve::palette.colours; }
+
+}  // namespace kalmeron

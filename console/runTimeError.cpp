@@ -1,5 +1,7 @@
 #include "console/runTimeError.h"
 
+namespace kalmeron {
+
 const char* errorMessage(uint16_t code) {
     switch (code) {
     case errorNumber::illegalFunctionCall: return "Illegal function call";
@@ -14,3 +16,5 @@ const char* errorMessage(uint16_t code) {
 void raiseError(uint16_t code, CodePlace where) { throw RunTimeError{code, where}; }
 
 void reportBreak() { throw BreakRequest{}; }
+
+}  // namespace kalmeron

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include "console/CodePlace.h"
 
+namespace kalmeron {
+
 namespace errorNumber {
 constexpr uint16_t illegalFunctionCall = 5;
 constexpr uint16_t overflow = 6;
@@ -35,3 +37,5 @@ struct BreakRequest {};
 [[noreturn]] void reportBreak();
 
 const char* errorMessage(uint16_t code);
+
+}  // namespace kalmeron

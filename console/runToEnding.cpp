@@ -7,6 +7,8 @@
 #include "console/floatingPoint.h"
 #include "console/keyboardWatcher.h"
 
+namespace kalmeron {
+
 namespace {
 
 constexpr char moduleName[8] = {'K', 'A', 'L', 'M', 'E', 'R', 'O', 'N'};
@@ -71,3 +73,5 @@ int runToEnding(Console& c, const std::function<void()>& body, CodeAddressOf add
     terminate(c);
     return 0;
 }
+
+}  // namespace kalmeron

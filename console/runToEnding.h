@@ -7,6 +7,8 @@
 #include "console/Console.h"
 #include "console/runTimeError.h"
 
+namespace kalmeron {
+
 // Runs `body` (which never returns normally) on this thread and returns
 // the exit status once the termination has run. A run-time error's place is
 // reported at the address `addressOf` gives it.
@@ -14,3 +16,5 @@ int runToEnding(Console& console, const std::function<void()>& body, CodeAddress
 
 // The report line of a run-time error, from its leading CR LF to its last.
 std::string errorReport(uint16_t code, CodeAddress address);
+
+}  // namespace kalmeron

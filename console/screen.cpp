@@ -6,6 +6,8 @@
 #include "console/runTimeError.h"
 #include "platform/Platform.h"
 
+namespace kalmeron {
+
 namespace {
 
 constexpr int cellWidth = 8;
@@ -227,3 +229,5 @@ void consoleWrite(ScreenState& screen, std::string_view bytes) {
         }
     }
 }
+
+}  // namespace kalmeron

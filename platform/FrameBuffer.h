@@ -6,6 +6,8 @@
 #include <atomic>
 #include <cstdint>
 
+namespace kalmeron {
+
 constexpr int frameWidth = 640;
 constexpr int frameHeight = 480;
 
@@ -70,3 +72,5 @@ struct FrameBuffer {
 struct Rgb {
     uint8_t r, g, b;
 };
+
+}  // namespace kalmeron

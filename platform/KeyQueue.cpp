@@ -1,5 +1,7 @@
 #include "platform/KeyQueue.h"
 
+namespace kalmeron {
+
 void KeyQueue::push(PcKey key) {
     {
         std::lock_guard lock(mutex_);
@@ -81,3 +83,5 @@ void KeyQueue::waitUntil(const std::function<bool()>& ready) {
     std::unique_lock lock(mutex_);
     blockWhile(lock, [&] { return !ready(); });
 }
+
+}  // namespace kalmeron

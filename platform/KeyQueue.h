@@ -9,6 +9,8 @@
 
 #include "platform/PcKey.h"
 
+namespace kalmeron {
+
 // Thrown to the program thread when it waits on a queue that will never be
 // filled again (a finished test script). The real platform never closes.
 struct KeyQueueClosed {};
@@ -59,3 +61,5 @@ private:
     std::function<void(bool)> observer_;
     std::function<bool()> feeder_;
 };
+
+}  // namespace kalmeron

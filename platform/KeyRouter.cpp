@@ -1,5 +1,7 @@
 #include "platform/KeyRouter.h"
 
+namespace kalmeron {
+
 KeyRouter::KeyRouter(Notices notices) : notices_(std::move(notices)) {}
 
 void KeyRouter::setWatcher(KeyWatcher watcher) {
@@ -43,3 +45,5 @@ bool KeyRouter::route(std::span<const KeyboardInput> inputs) {
     if (notices_.routed) notices_.routed();
     return pressSwallowed;
 }
+
+}  // namespace kalmeron

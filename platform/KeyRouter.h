@@ -11,6 +11,8 @@
 #include "platform/PcKey.h"
 #include "platform/Platform.h"
 
+namespace kalmeron {
+
 class KeyRouter {
 public:
     // What the platform is told; either may be left empty.
@@ -46,3 +48,5 @@ private:
     KeyWatcher watcher_;
     KeyQueue queue_;
 };
+
+}  // namespace kalmeron

@@ -4,6 +4,8 @@
 #include <optional>
 #include <variant>
 
+namespace kalmeron {
+
 // A key as the keyboard queue holds it: a character code 0..255, or an
 // extended key (no character code) named by its PC scan code.
 struct PcKey {
@@ -53,3 +55,5 @@ inline constexpr KeyStroke breakStroke{PhysicalKey::scrollLock, false, true, fal
 // alone, queued as it is because the press that made it has already passed
 // the watcher (typed text, an Alt key settled by what came after it).
 using KeyboardInput = std::variant<KeyStroke, PcKey>;
+
+}  // namespace kalmeron

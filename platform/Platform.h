@@ -10,6 +10,8 @@
 #include "platform/KeyQueue.h"
 #include "platform/PcKey.h"
 
+namespace kalmeron {
+
 // Returns true when the stroke is swallowed (never reaches the queue).
 // Called on whichever thread delivers the stroke, under KeyRouter's lock.
 using KeyWatcher = std::function<bool(const KeyStroke&)>;
@@ -52,3 +54,5 @@ public:
     // back ("Hit any key"). Never blocks.
     virtual void showReturnWait() = 0;
 };
+
+}  // namespace kalmeron

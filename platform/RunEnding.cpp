@@ -1,5 +1,7 @@
 #include "platform/RunEnding.h"
 
+namespace kalmeron {
+
 namespace {
 
 // Supplied to every wait for a key while the run ends: a key the line
@@ -45,3 +47,5 @@ void RunEnding::noteReturnWait() {
     std::lock_guard lock(mutex_);
     returnWait_ = true;
 }
+
+}  // namespace kalmeron

@@ -9,6 +9,8 @@
 
 #include "platform/KeyRouter.h"
 
+namespace kalmeron {
+
 class RunEnding {
 public:
     // The break stroke goes by `router`, the ending's key to its queue.
@@ -36,3 +38,5 @@ private:
     bool paused_ = false;
     bool returnWait_ = false;
 };
+
+}  // namespace kalmeron

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kalmeron {
+
 // Unicode of every code of code page 437: the glyphs the font is built from
 // and the characters a key may type. 0 has no glyph (the NUL cell is blank)
 // and 255 is the no-break space.
@@ -37,3 +40,5 @@ constexpr char32_t cp437Unicode[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+
+}  // namespace kalmeron

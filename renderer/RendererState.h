@@ -6,6 +6,8 @@
 #include "renderer/numericModel.h"
 #include "renderer/screenSize.h"
 
+namespace kalmeron {
+
 struct RendererState {
     // The five parameters and the plane derived from them.
     float firstStep, x1, x2, y1, y2;
@@ -28,3 +30,5 @@ struct RendererState {
 
 // 1E-10 as a single, used in place of a zero term.
 constexpr float termFloor = 1e-10f;
+
+}  // namespace kalmeron

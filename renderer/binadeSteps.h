@@ -13,6 +13,8 @@
 
 #include "renderer/sumStep.h"
 
+namespace kalmeron {
+
 // Runs steps from the first while each leaves the sum inside its binade,
 // is under an eighth of the binade's bottom and takes the quick test;
 // returns how many it ran, the sum after them in `sum`, exactly as logSum
@@ -46,3 +48,5 @@ inline int stepsWithinBinade(float& sum, const SumStep* steps, int count) {
     sum = std::bit_cast<float>((biased << 23) | static_cast<uint32_t>(units & 0x7FFFFF));
     return k;
 }
+
+}  // namespace kalmeron

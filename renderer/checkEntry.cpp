@@ -2,6 +2,8 @@
 
 #include "renderer/parseNumber.h"
 
+namespace kalmeron {
+
 CheckedEntry checkEntry(std::string_view line) {
     ParsedNumber number = parseNumber(line, 0);
     if (number.failure == ParseFailure::overflow) return {CheckedEntry::overflow, 0};
@@ -12,3 +14,5 @@ CheckedEntry checkEntry(std::string_view line) {
     if (next != line.size()) return {CheckedEntry::redo, 0};
     return {CheckedEntry::accepted, number.value};
 }
+
+}  // namespace kalmeron

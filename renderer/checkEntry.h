@@ -3,9 +3,13 @@
 // prompt answers ("Overflow", "Type mismatch", then "Redo from start").
 #include <string_view>
 
+namespace kalmeron {
+
 struct CheckedEntry {
     enum Verdict { accepted, redo, overflow, typeMismatch } verdict;
     float value;
 };
 
 CheckedEntry checkEntry(std::string_view line);
+
+}  // namespace kalmeron

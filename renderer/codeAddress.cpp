@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iterator>
 
+namespace kalmeron {
+
 namespace {
 
 // The renderer's code in program order: the main sequence with its scan,
@@ -27,3 +29,5 @@ CodeAddress codeAddress(const CodePlace& where) {
     auto base = static_cast<uint16_t>(reinterpret_cast<uintptr_t>(&codeAddress) >> 4);
     return {base, offset};
 }
+
+}  // namespace kalmeron

@@ -5,4 +5,8 @@
 #include "console/CodePlace.h"
 #include "console/runTimeError.h"
 
+namespace kalmeron {
+
 CodeAddress codeAddress(const CodePlace& where);
+
+}  // namespace kalmeron

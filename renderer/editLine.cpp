@@ -5,6 +5,8 @@
 #include "console/keyboard.h"
 #include "console/runTimeError.h"
 
+namespace kalmeron {
+
 namespace {
 
 bool isWordCharacter(uint8_t code) {
@@ -220,3 +222,5 @@ std::string editLine(Console& console) {
     LineEntryScope scope(console.screen);
     return LineEditor(console).run();
 }
+
+}  // namespace kalmeron

@@ -5,8 +5,12 @@
 
 #include "console/Console.h"
 
+namespace kalmeron {
+
 constexpr int entryLineCapacity = 255;
 
 // The whole line, wherever the cursor stood when Enter was pressed; the
 // screen's text cursor is left standing there.
 std::string editLine(Console& console);
+
+}  // namespace kalmeron

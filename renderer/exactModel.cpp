@@ -4,6 +4,8 @@
 
 #include <mpfr.h>
 
+namespace kalmeron {
+
 // GNU MPFR at 64 bits of precision with MPFR_RNDN is the extended rounding,
 // and mpfr_get_flt the store, subnormals and the overflow included. MPFR's
 // default exponent range is far wider than extended's, and no value here
@@ -102,3 +104,5 @@ Stored quotient(float value, int16_t divisor) {
 Calls callsOnThisThread() { return registers().calls; }
 
 }  // namespace exactModel
+
+}  // namespace kalmeron

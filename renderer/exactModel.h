@@ -8,6 +8,8 @@
 // the largest single. Safe to call from any thread.
 #include <cstdint>
 
+namespace kalmeron {
+
 namespace exactModel {
 
 struct Stored {
@@ -35,3 +37,5 @@ struct Calls {
 Calls callsOnThisThread();
 
 }  // namespace exactModel
+
+}  // namespace kalmeron

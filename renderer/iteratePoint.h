@@ -10,6 +10,8 @@
 #include "renderer/scanEnv.h"
 #include "renderer/logSum.h"
 
+namespace kalmeron {
+
 // The steps of the running sum, on the sum by value: the parallel scan
 // replays them from its workers' logarithms with the sum in a register.
 inline float sumWithLog(float sum, TermLog t) { return logSum(t, sum); }
@@ -114,3 +116,5 @@ plot:
     r.step = addInteger(r.step, 1);
     if (r.step <= r.sumLimit) goto sumStep;
 }
+
+}  // namespace kalmeron

@@ -18,6 +18,8 @@
 #include "renderer/numericModel.h"
 #include "renderer/singleLog.h"
 
+namespace kalmeron {
+
 struct TermLog {
     double ln;  // binary64 ln(term); NaN marks a step without a term (an escape)
     float term;
@@ -50,3 +52,5 @@ inline float logSum(TermLog t, float sum, CodePlace where = CodePlace::current()
     return decideSingleSlowly(
         s, margin, [&] { return exactModel::logSum(t.term, sum); }, [] { return false; }, where);
 }
+
+}  // namespace kalmeron

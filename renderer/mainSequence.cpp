@@ -4,6 +4,8 @@
 #include "renderer/consoleEnv.h"
 #include "renderer/parallelScan.h"
 
+namespace kalmeron {
+
 // Each `linePoll` begins a source line of the main sequence.
 void mainSequence(RendererState& r, Console& console, unsigned scanThreads) {
     ScreenState& screen = console.screen;
@@ -41,3 +43,5 @@ void mainSequence(RendererState& r, Console& console, unsigned scanThreads) {
         idle(console);
     }
 }
+
+}  // namespace kalmeron

@@ -19,6 +19,8 @@
 #include "renderer/exactModel.h"
 #include "renderer/singleRounding.h"
 
+namespace kalmeron {
+
 // Store a value that binary64 holds exactly (a binary64 constant, a single
 // scaled by a power of two): the one rounding is the extended store's.
 inline float storeExactly(double exact, CodePlace where = CodePlace::current()) {
@@ -183,3 +185,5 @@ struct CheckedArray {
         return values[subscript - lower];
     }
 };
+
+}  // namespace kalmeron

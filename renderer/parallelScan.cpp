@@ -18,6 +18,8 @@
 #include "renderer/scan.h"
 #include "renderer/sumStep.h"
 
+namespace kalmeron {
+
 // The terms of the parallel scan.
 //
 // A point depends on the points before it only through exponentSum and
@@ -675,3 +677,5 @@ void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) { scanI
 bool lanesTakePlane(const RendererState& r) { return lanesFit(firstLaneStep(r), r.stepLimit); }
 
 void scanInLanes(RendererState& r, ScanSink& sink) { scanInBlocks(r, sink, 0); }
+
+}  // namespace kalmeron

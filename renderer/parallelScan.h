@@ -7,6 +7,8 @@
 #include "renderer/RendererState.h"
 #include "renderer/scan.h"
 
+namespace kalmeron {
+
 // Where the settled points go, on the calling thread, in scan order.
 struct ScanSink {
     virtual ~ScanSink() = default;
@@ -65,3 +67,5 @@ void scanOnCores(RendererState& r, Env& env, unsigned threads) {
     else
         scanPlane(r, env);
 }
+
+}  // namespace kalmeron

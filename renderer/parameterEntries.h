@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kalmeron {
+
 // The five parameters in the order the main sequence asks for them: each
 // one's name (the renderer's variable) and the prompt that asks for it.
 
@@ -18,3 +21,5 @@ constexpr ParameterEntry y2{"y2", "y2 ?default=4"};
 constexpr ParameterEntry inOrder[5] = {firstStep, x1, x2, y1, y2};
 
 }  // namespace parameterEntry
+
+}  // namespace kalmeron

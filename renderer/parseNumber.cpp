@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace kalmeron {
+
 namespace {
 
 constexpr char blank = ' ';
@@ -223,3 +225,5 @@ ParsedNumber parseNumber(std::string_view line, size_t position) {
     if (at < line.size() && line[at] == '&') return parseRadix(line, at + 1);
     return parseDecimal(line, position);
 }
+
+}  // namespace kalmeron

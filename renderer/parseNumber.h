@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string_view>
 
+namespace kalmeron {
+
 enum class ParseFailure { none, overflow, typeMismatch };
 
 struct ParsedNumber {
@@ -13,3 +15,5 @@ struct ParsedNumber {
 
 // `line` holds 8-bit character codes; conversion starts at `position`.
 ParsedNumber parseNumber(std::string_view line, size_t position);
+
+}  // namespace kalmeron

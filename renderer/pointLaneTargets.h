@@ -6,9 +6,13 @@
 #include <string>
 #include <vector>
 
+namespace kalmeron {
+
 std::vector<int64_t> laneTargets();
 void useLaneTarget(int64_t target);  // for the scans that follow, in the whole process
 std::string laneTargetName(int64_t target);
 
 // singleLog::ln of positive finite singles, in the lanes of the chosen target.
 void lnInLanes(const float* values, double* logs, int count);
+
+}  // namespace kalmeron

@@ -18,7 +18,7 @@
 #include "renderer/singleLog.h"
 
 HWY_BEFORE_NAMESPACE();
-namespace pointLanes {
+namespace kalmeron::pointLanes {
 namespace HWY_NAMESPACE {
 namespace hn = hwy::HWY_NAMESPACE;
 
@@ -413,11 +413,11 @@ void lnInLanesHere(const float* values, double* logs, int count) {
 }
 
 }  // namespace HWY_NAMESPACE
-}  // namespace pointLanes
+}  // namespace kalmeron::pointLanes
 HWY_AFTER_NAMESPACE();
 
 #if HWY_ONCE
-namespace pointLanes {
+namespace kalmeron::pointLanes {
 #if KALMERON_LANES_STATIC
 void computeInLanes(const LanePoints& points) { HWY_STATIC_DISPATCH(computeInLanesHere)(points); }
 void lnInLanes(const float* values, double* logs, int count) { HWY_STATIC_DISPATCH(lnInLanesHere)(values, logs, count); }
@@ -427,7 +427,9 @@ HWY_EXPORT(lnInLanesHere);
 void computeInLanes(const LanePoints& points) { HWY_DYNAMIC_DISPATCH(computeInLanesHere)(points); }
 void lnInLanes(const float* values, double* logs, int count) { HWY_DYNAMIC_DISPATCH(lnInLanesHere)(values, logs, count); }
 #endif
-}  // namespace pointLanes
+}  // namespace kalmeron::pointLanes
+
+namespace kalmeron {
 
 void computeInLanes(const LanePoints& points) { pointLanes::computeInLanes(points); }
 void lnInLanes(const float* values, double* logs, int count) { pointLanes::lnInLanes(values, logs, count); }
@@ -447,4 +449,6 @@ void useLaneTarget([[maybe_unused]] int64_t target) {
 }
 
 std::string laneTargetName(int64_t target) { return hwy::TargetName(target); }
+
+}  // namespace kalmeron
 #endif  // HWY_ONCE

@@ -9,6 +9,8 @@
 
 #include "renderer/sumStep.h"
 
+namespace kalmeron {
+
 enum class LaneOutcome : uint8_t {
     left,     // not computed: the scalar code takes it
     summed,   // it ran its sum loop afresh from a zero sum
@@ -46,3 +48,5 @@ inline bool lanesFit(int16_t firstStep, int16_t stepLimit) {
     return firstStep >= 0 && firstStep <= stepLimit && stepLimit < 32767 && stepLimit > 0 &&
            (stepLimit & (stepLimit - 1)) == 0;
 }
+
+}  // namespace kalmeron

@@ -8,9 +8,13 @@
 #include "renderer/RendererState.h"
 #include "renderer/parameterEntries.h"
 
+namespace kalmeron {
+
 // The main sequence: from the first clear to the endless idle; the scan
 // runs on `scanThreads` threads.
 [[noreturn]] void mainSequence(RendererState& r, Console& console, unsigned scanThreads);
 
 // One entry: prompt, edit, convert, and ask again until the line is good.
 float promptNumber(Console& console, std::string_view prompt);
+
+}  // namespace kalmeron

@@ -2,6 +2,8 @@
 #include "renderer/program.h"
 #include "renderer/checkEntry.h"
 
+namespace kalmeron {
+
 namespace {
 
 // The line of one entry: edited in the window, or read from standard input
@@ -32,3 +34,5 @@ float promptNumber(Console& console, std::string_view prompt) {
         newLine(screen);
     }
 }
+
+}  // namespace kalmeron

@@ -7,6 +7,8 @@
 #include "renderer/codeAddress.h"
 #include "renderer/program.h"
 
+namespace kalmeron {
+
 int runProcess(Platform& platform, RendererState& state) {
     // The frame makes the console too big for a thread's stack.
     auto console = std::make_unique<Console>(platform);
@@ -17,3 +19,5 @@ int runProcess(Platform& platform) {
     RendererState state{};
     return runProcess(platform, state);
 }
+
+}  // namespace kalmeron

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kalmeron {
+
 // The process's run on a platform: start-up, the main sequence, the report
 // and the termination. Returns the process's exit status.
 class Platform;
@@ -7,3 +10,5 @@ struct RendererState;
 int runProcess(Platform& platform);
 // The same with the renderer's variables held by the caller, to look at after.
 int runProcess(Platform& platform, RendererState& state);
+
+}  // namespace kalmeron

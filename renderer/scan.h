@@ -4,6 +4,8 @@
 // own. Each `env.poll()` begins a source line of the main sequence.
 #include "renderer/iteratePoint.h"
 
+namespace kalmeron {
+
 // The bounds and steps of the plane from the five parameters.
 template <PollingEnv Env>
 void derivePlane(RendererState& r, Env& env) {
@@ -79,3 +81,5 @@ inline RendererState planeOf(float firstStep, float x1, float x2, float y1, floa
     derivePlane(r, quiet);
     return r;
 }
+
+}  // namespace kalmeron

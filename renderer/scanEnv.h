@@ -10,6 +10,8 @@
 #include "renderer/RendererState.h"
 #include "renderer/logSum.h"
 
+namespace kalmeron {
+
 // Enough for the lines that only compute (the plane, the rates).
 template <class Env>
 concept PollingEnv = requires(Env& env) { env.poll(); };
@@ -26,3 +28,5 @@ template <class Env>
 concept SuppliesLogs = requires(Env& env, float term) {
     { env.lnOf(term) } -> std::same_as<TermLog>;
 };
+
+}  // namespace kalmeron

@@ -3,6 +3,8 @@
 // scan: columns 0 to 640 and rows 0 to 480, the bounds included.
 #include <cstdint>
 
+namespace kalmeron {
+
 namespace screenSize {
 
 constexpr int16_t width = 640;
@@ -12,3 +14,5 @@ constexpr int scanRows = height + 1;
 constexpr int scanPoints = scanColumns * scanRows;
 
 }  // namespace screenSize
+
+}  // namespace kalmeron

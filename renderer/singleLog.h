@@ -13,6 +13,8 @@
 #include <bit>
 #include <cstdint>
 
+namespace kalmeron {
+
 namespace singleLog {
 
 struct Entry {
@@ -42,3 +44,5 @@ inline double ln(float x) {
 }
 
 }  // namespace singleLog
+
+}  // namespace kalmeron

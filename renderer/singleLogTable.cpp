@@ -1,5 +1,7 @@
 #include "renderer/singleLog.h"
 
+namespace kalmeron {
+
 // Entry i covers z from intervalStart + i * 2^44 to the next entry, as bit
 // patterns; invc is 1/c for the centre c, rounded to 29 bits, and 1 for the
 // two entries on either side of 1; -ln(invc) is split into a multiple of
@@ -267,3 +269,5 @@ const Entry table[entries] = {
 };
 
 }  // namespace singleLog
+
+}  // namespace kalmeron

@@ -14,6 +14,8 @@
 #include <cmath>
 #include <cstdint>
 
+namespace kalmeron {
+
 enum class Rounding : uint8_t { same, overflows, undecided };
 
 struct SingleDecision {
@@ -56,3 +58,5 @@ inline bool quickRoundingHoldsWithin2ToMinus51(double t) {
     constexpr uint64_t nearMidpoint = 0x10000000 - 4;
     return biasedExponent - lowest < binades && (bits & 0x1FFFFFFF) - nearMidpoint > 8;
 }
+
+}  // namespace kalmeron

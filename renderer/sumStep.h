@@ -5,8 +5,12 @@
 
 #include "renderer/logSum.h"
 
+namespace kalmeron {
+
 struct SumStep {
     TermLog log;
     float sumAfter;   // the worker's sum after the step, from its zero start
     uint16_t offset;  // the step's place after the escape, from 0
 };
+
+}  // namespace kalmeron

@@ -8,6 +8,8 @@
 
 #include "platform/sdl/bell.h"
 
+using namespace kalmeron;
+
 namespace {
 
 // Runs `body` with standard output sent into a pipe; returns what reached it.

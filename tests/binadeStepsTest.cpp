@@ -11,6 +11,8 @@
 #include "renderer/binadeSteps.h"
 #include "renderer/iteratePoint.h"
 
+using namespace kalmeron;
+
 namespace {
 
 uint32_t bitsOf(float f) { return std::bit_cast<uint32_t>(f); }

@@ -2,6 +2,8 @@
 
 #include "renderer/codeAddress.h"
 
+using namespace kalmeron;
+
 namespace {
 
 // The renderer's sources lie in program order, 4 KiB each, four bytes a

@@ -10,6 +10,8 @@
 #include "console/keyboardWatcher.h"
 #include "platform/fake/FakePlatform.h"
 
+namespace kalmeron {
+
 struct TestConsole {
     FakePlatform platform;
     std::unique_ptr<Console> console = std::make_unique<Console>(platform);
@@ -59,3 +61,5 @@ inline std::string rowText(const ScreenState& screen, int row) {
 
 inline PcKey key(char c) { return PcKey::character(static_cast<uint8_t>(c)); }
 inline PcKey scanKey(uint8_t code) { return PcKey::scan(code); }
+
+}  // namespace kalmeron

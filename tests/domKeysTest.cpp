@@ -5,6 +5,8 @@
 #include "platform/sdl/pcKeyboard.h"
 #include "platform/web/domKeys.h"
 
+using namespace kalmeron;
+
 namespace {
 
 using Keys = std::vector<PcKey>;

@@ -4,6 +4,8 @@
 #include "console/runTimeError.h"
 #include "renderer/editLine.h"
 
+using namespace kalmeron;
+
 namespace {
 
 using namespace scanCode;

@@ -5,6 +5,8 @@
 
 #include "programRun.h"
 
+using namespace kalmeron;
+
 namespace {
 
 const std::string hitAnyKey = "Hit any key to return to system";

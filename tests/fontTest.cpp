@@ -5,6 +5,8 @@
 
 #include "console/font.h"
 
+using namespace kalmeron;
+
 namespace {
 
 int inkOf(int code) {

@@ -6,6 +6,8 @@
 
 #include "platform/FrameBuffer.h"
 
+using namespace kalmeron;
+
 namespace {
 
 TEST(FrameBuffer, ChangedRowsSpanEveryStoreAndAreTakenOnce) {

@@ -5,6 +5,8 @@
 
 #include "pointEnv.h"
 
+using namespace kalmeron;
+
 namespace {
 
 struct SinglePointCase {

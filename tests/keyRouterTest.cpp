@@ -8,6 +8,8 @@
 #include "console/keyboardWatcher.h"
 #include "platform/KeyRouter.h"
 
+using namespace kalmeron;
+
 namespace {
 
 using Keys = std::vector<PcKey>;

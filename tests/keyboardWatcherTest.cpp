@@ -4,6 +4,8 @@
 #include "console/runTimeError.h"
 #include "platform/KeyQueue.h"
 
+using namespace kalmeron;
+
 namespace {
 
 KeyStroke stroke(PhysicalKey key, bool ctrl = false, bool alt = false, bool release = false) {

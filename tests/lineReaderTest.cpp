@@ -12,6 +12,8 @@
 
 #include "platform/terminal/lineReader.h"
 
+using namespace kalmeron;
+
 namespace {
 
 using Lines = std::vector<std::string>;

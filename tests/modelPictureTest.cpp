@@ -11,6 +11,8 @@
 #include "renderer/scan.h"
 #include "tests/reference/x87Reference.h"
 
+using namespace kalmeron;
+
 namespace {
 
 struct Picture {

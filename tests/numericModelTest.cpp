@@ -21,6 +21,8 @@
 #include "tests/reference/x87Reference.h"
 #endif
 
+using namespace kalmeron;
+
 namespace {
 
 constexpr int operandsPerStep = 1 << 20;

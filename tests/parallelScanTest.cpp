@@ -15,6 +15,8 @@
 #include "renderer/parallelScan.h"
 #include "renderer/scan.h"
 
+using namespace kalmeron;
+
 namespace {
 
 // Keeps the last colour of every point of the scan, the hidden ones included.

@@ -7,6 +7,8 @@
 #include "platform/sdl/pcKeyboard.h"
 #include "sdlEvents.h"
 
+using namespace kalmeron;
+
 namespace {
 
 constexpr Uint16 lctrl = KMOD_LCTRL, lshift = KMOD_LSHIFT, lalt = KMOD_LALT, ralt = KMOD_RALT, num = KMOD_NUM;

@@ -5,6 +5,8 @@
 
 #include "platform/sdl/pictureScale.h"
 
+using namespace kalmeron;
+
 void PrintTo(PixelSize size, std::ostream* out) { *out << size.width << "x" << size.height; }
 void PrintTo(PictureRect rect, std::ostream* out) {
     *out << rect.width << "x" << rect.height << " at " << rect.x << "," << rect.y;

@@ -5,6 +5,8 @@
 
 #include "renderer/iteratePoint.h"
 
+namespace kalmeron {
+
 struct PointEnv {
     int plots = 0;
     int16_t lastColour = -1;
@@ -45,3 +47,5 @@ inline PointOutcome runPoint(RendererState& r, float rowRate, float columnRate) 
     }
     return {env.lastColour, env.plots, 0, env.colours};
 }
+
+}  // namespace kalmeron

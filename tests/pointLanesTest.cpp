@@ -17,6 +17,8 @@
 #include "renderer/pointLanes.h"
 #include "renderer/scan.h"
 
+using namespace kalmeron;
+
 namespace {
 
 struct ScalarPoint {

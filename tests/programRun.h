@@ -7,6 +7,8 @@
 #include "renderer/RendererState.h"
 #include "renderer/runProcess.h"
 
+namespace kalmeron {
+
 struct ProgramRun {
     std::optional<int> exitStatus;  // empty: still waiting for input
     RendererState state{};
@@ -25,3 +27,5 @@ inline ProgramRun runProgramOn(FakePlatform& platform) {
 inline void typeEntries(FakePlatform& platform, std::initializer_list<const char*> lines) {
     for (const char* line : lines) platform.typeText(std::string(line) + "\r");
 }
+
+}  // namespace kalmeron

@@ -2,6 +2,8 @@
 
 #include "programRun.h"
 
+using namespace kalmeron;
+
 namespace {
 
 std::vector<std::string> rows(const std::vector<uint8_t>& frame, int count) {

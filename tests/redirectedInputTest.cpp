@@ -4,6 +4,8 @@
 
 #include "programRun.h"
 
+using namespace kalmeron;
+
 namespace {
 
 using RunStates = std::vector<FakePlatform::RunState>;

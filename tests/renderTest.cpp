@@ -18,6 +18,8 @@
 #include "platform/png/indexedPng.h"
 #include "programRun.h"
 
+using namespace kalmeron;
+
 namespace {
 
 // A stream that collects what is written to it.

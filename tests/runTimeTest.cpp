@@ -11,6 +11,8 @@
 #include "console/runTimeError.h"
 #include "programRun.h"
 
+using namespace kalmeron;
+
 namespace {
 
 const std::string reportTail = " in line No line number in module KALMERON at address [0-9A-F]{4}:[0-9A-F]{4}\r\n";

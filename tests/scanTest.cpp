@@ -4,6 +4,8 @@
 #include "pointEnv.h"
 #include "programRun.h"
 
+using namespace kalmeron;
+
 namespace {
 
 // The point (column, row) computed alone, with nothing carried in: right

@@ -11,6 +11,8 @@
 #include "console/palette.h"
 #include "platform/sdl/screenFile.h"
 
+using namespace kalmeron;
+
 namespace {
 
 namespace fs = std::filesystem;

@@ -3,6 +3,8 @@
 #include "console/runTimeError.h"
 #include "consoleFixture.h"
 
+using namespace kalmeron;
+
 namespace {
 
 TEST(Screen, PlotClipsAndReducesColours) {

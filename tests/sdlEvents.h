@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace kalmeron {
+
 inline SDL_Event keyEvent(Uint32 type, SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod, bool repeat = false) {
     SDL_Event event;
     std::memset(&event, 0, sizeof event);
@@ -23,3 +25,5 @@ inline SDL_Event textEvent(const char* utf8) {
     std::strncpy(event.text.text, utf8, sizeof event.text.text - 1);
     return event;
 }
+
+}  // namespace kalmeron

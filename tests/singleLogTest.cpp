@@ -14,6 +14,8 @@
 
 #include "renderer/singleLog.h"
 
+using namespace kalmeron;
+
 namespace {
 
 // Distance in units in the last place between two doubles of one sign.

@@ -6,6 +6,8 @@
 #include "platform/sdl/pcKeyboard.h"
 #include "sdlEvents.h"
 
+using namespace kalmeron;
+
 namespace {
 
 using Commands = std::vector<WindowCommand>;

@@ -7,6 +7,8 @@
 
 #include "app/render/quotedArgument.h"
 
+namespace kalmeron {
+
 const char usageText[] =
     "usage: kalmeron-render [-t N] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
     "Renders the 640x480 picture for the five numbers, read as the prompts read\n"
@@ -138,3 +140,5 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         return usageError("five numbers are needed, FIRSTSTEP X1 X2 Y1 Y2; got " + std::to_string(line.numbers.size()));
     return line;
 }
+
+}  // namespace kalmeron

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kalmeron {
+
 struct CommandLine {
     enum Kind { render, help, version, usageError } kind = render;
     std::string problem;  // for usageError: what was wrong, one line
@@ -19,3 +21,5 @@ constexpr unsigned maxThreads = 1024;
 CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 extern const char usageText[];
+
+}  // namespace kalmeron

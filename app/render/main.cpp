@@ -4,6 +4,8 @@
 #include "app/render/renderTool.h"
 #include "console/floatingPoint.h"
 
+using namespace kalmeron;
+
 int main(int argc, char** argv) {
     setUpFloatingPoint();
     // A closed pipe and a file size limit become errors the tool reports

@@ -4,6 +4,8 @@
 #include "renderer/checkEntry.h"
 #include "renderer/parameterEntries.h"
 
+namespace kalmeron {
+
 namespace {
 
 const char* refusal(CheckedEntry::Verdict verdict) {
@@ -30,3 +32,5 @@ ParameterCheck checkParameters(const std::vector<std::string>& numbers) {
     if (!check.accepted) check.parameters = {};
     return check;
 }
+
+}  // namespace kalmeron

@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+namespace kalmeron {
+
 struct PlaneParameters {
     float firstStep, x1, x2, y1, y2;
 };
@@ -18,3 +20,5 @@ struct ParameterCheck {
 };
 
 ParameterCheck checkParameters(const std::vector<std::string>& numbers);
+
+}  // namespace kalmeron

@@ -14,6 +14,8 @@
 #include "platform/png/indexedPng.h"
 #include "platform/png/numberedFile.h"
 
+namespace kalmeron {
+
 namespace {
 
 constexpr int maxLinkHops = 40;  // as the kernel's own limit
@@ -147,3 +149,5 @@ PictureFileResult writePictureFile(const std::string& path, const std::vector<ui
     sigprocmask(SIG_SETMASK, &before, nullptr);
     return result;
 }
+
+}  // namespace kalmeron

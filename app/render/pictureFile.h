@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace kalmeron {
+
 struct PictureFileResult {
     bool written = false;
     std::string name;   // the file written: the path as given, or the numbered name chosen
@@ -19,3 +21,5 @@ struct PictureFileResult {
 // SIGHUP comes during the write, nothing is left behind and an existing
 // target is untouched; the signal then takes its course.
 PictureFileResult writePictureFile(const std::string& path, const std::vector<uint8_t>& attributes);
+
+}  // namespace kalmeron

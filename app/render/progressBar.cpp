@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace kalmeron {
+
 namespace {
 
 constexpr int barWidth = 50;
@@ -32,3 +34,5 @@ void ProgressBar::erase() {
     std::fflush(out);
     shownPercent = -1;
 }
+
+}  // namespace kalmeron

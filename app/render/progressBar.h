@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace kalmeron {
+
 using ProgressClock = std::chrono::steady_clock;
 
 struct ProgressBar {
@@ -21,3 +23,5 @@ struct ProgressBar {
 
 // The text that one drawing writes, from its carriage return on.
 std::string progressLine(int percent);
+
+}  // namespace kalmeron

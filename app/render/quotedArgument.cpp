@@ -1,5 +1,7 @@
 #include "app/render/quotedArgument.h"
 
+namespace kalmeron {
+
 std::string quotedArgument(std::string_view argument) {
     std::string shown = "'";
     for (char c : argument.substr(0, longestQuote)) {
@@ -9,3 +11,5 @@ std::string quotedArgument(std::string_view argument) {
     if (argument.size() > longestQuote) shown += "...";
     return shown + "'";
 }
+
+}  // namespace kalmeron

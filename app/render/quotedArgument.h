@@ -4,7 +4,11 @@
 #include <string>
 #include <string_view>
 
+namespace kalmeron {
+
 constexpr size_t longestQuote = 40;
 
 // 'text', or 'the first 40 characters...'; control characters shown as '?'.
 std::string quotedArgument(std::string_view argument);
+
+}  // namespace kalmeron

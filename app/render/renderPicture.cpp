@@ -5,6 +5,8 @@
 #include "renderer/parallelScan.h"
 #include "renderer/scan.h"
 
+namespace kalmeron {
+
 namespace {
 
 using screenSize::scanColumns;
@@ -62,3 +64,5 @@ Picture renderPicture(const PlaneParameters& parameters, unsigned threads, Progr
     if (progress) progress->erase();
     return picture;
 }
+
+}  // namespace kalmeron

@@ -10,6 +10,8 @@
 #include "app/render/progressBar.h"
 #include "console/runTimeError.h"
 
+namespace kalmeron {
+
 struct Picture {
     std::vector<uint8_t> attributes;     // frameWidth * frameHeight, row by row; 0 where nothing was drawn
     std::optional<RunTimeError> failure;  // the run-time error that ended the scan
@@ -17,3 +19,5 @@ struct Picture {
 
 // `threads` as scanOnCores takes it. `progress` may be null.
 Picture renderPicture(const PlaneParameters& parameters, unsigned threads, ProgressBar* progress);
+
+}  // namespace kalmeron

@@ -14,6 +14,8 @@
 #include "renderer/codeAddress.h"
 #include "renderer/parallelScan.h"
 
+namespace kalmeron {
+
 namespace {
 
 constexpr char toolName[] = "kalmeron-render";
@@ -84,3 +86,5 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     if (!writePicture(picture, line.outputPath, streams)) return renderStatus::notWritten;
     return picture.failure ? renderStatus::runTimeError : renderStatus::done;
 }
+
+}  // namespace kalmeron

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace kalmeron {
+
 struct RenderStreams {
     std::FILE* out;          // standard output: the picture for "-o -", the usage for --help
     std::FILE* err;          // messages, the run-time error report, the progress bar
@@ -22,3 +24,5 @@ constexpr int notWritten = 3;  // also: the reader of standard output went away
 
 // `args` without the program name.
 int runRender(const std::vector<std::string>& args, const RenderStreams& streams);
+
+}  // namespace kalmeron

@@ -1,6 +1,8 @@
 #include "platform/web/WebPlatform.h"
 #include "renderer/runProcess.h"
 
+using namespace kalmeron;
+
 int main() {
     WebPlatform platform;
     return runProcess(platform);

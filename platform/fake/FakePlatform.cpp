@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <chrono>
 
+namespace kalmeron {
+
 FakePlatform::FakePlatform() {
     router_.queue().setFeeder([this] { return feedNextStep(); });
 }
@@ -137,3 +139,5 @@ std::optional<std::string> FakePlatform::readInputLine(const std::function<void(
         takeNextStep();  // what the user does while the line is awaited
     }
 }
+
+}  // namespace kalmeron

@@ -12,6 +12,8 @@
 #include "platform/Platform.h"
 #include "platform/RunEnding.h"
 
+namespace kalmeron {
+
 class FakePlatform : public Platform {
 public:
     FakePlatform();
@@ -102,3 +104,5 @@ KeyStroke pressOf(PcKey key);
 KeyStroke ctrlBreak();
 KeyStroke ctrlNumLock();
 std::vector<PcKey> keysOf(std::string_view text);
+
+}  // namespace kalmeron

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <vector>
 
+namespace kalmeron {
+
 namespace {
 
 constexpr int paletteSize = 16;
@@ -75,3 +77,5 @@ bool writeIndexedPng(std::FILE* out, const uint8_t* attributes, const Rgb (&pale
     png_destroy_write_struct(&png, &info);
     return written;
 }
+
+}  // namespace kalmeron

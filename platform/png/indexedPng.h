@@ -8,7 +8,11 @@
 
 #include "platform/FrameBuffer.h"
 
+namespace kalmeron {
+
 // `attributes` holds frameWidth * frameHeight values, row by row from the
 // top, each 0..15. On failure returns false with the reason in `error`;
 // what was already written to `out` is then incomplete. Does not close `out`.
 bool writeIndexedPng(std::FILE* out, const uint8_t* attributes, const Rgb (&palette)[16], std::string& error);
+
+}  // namespace kalmeron

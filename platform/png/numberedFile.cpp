@@ -4,6 +4,8 @@
 #include <cstdio>
 #include <fcntl.h>
 
+namespace kalmeron {
+
 NumberedFile createNumberedFile(int directoryFd) {
     for (int number = 1; number <= 9999999; ++number) {
         char name[32];
@@ -14,3 +16,5 @@ NumberedFile createNumberedFile(int directoryFd) {
     }
     return {};
 }
+
+}  // namespace kalmeron

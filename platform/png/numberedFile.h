@@ -4,6 +4,8 @@
 // and kalmeron-render without -o both take them.
 #include <string>
 
+namespace kalmeron {
+
 struct NumberedFile {
     int fd = -1;  // open for writing, empty; -1 when nothing could be created
     std::string name;
@@ -13,3 +15,5 @@ struct NumberedFile {
 // current one). Exclusive creation: a file that exists or appears meanwhile
 // is skipped, never opened.
 NumberedFile createNumberedFile(int directoryFd);
+
+}  // namespace kalmeron

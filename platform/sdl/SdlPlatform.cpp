@@ -21,6 +21,8 @@
 #include "platform/sdl/windowIcon.h"
 #include "platform/terminal/signalWatch.h"
 
+namespace kalmeron {
+
 namespace {
 
 constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);  // at most 60 presents a second
@@ -516,3 +518,5 @@ void SdlPlatform::show(RowSpan rows) {
     }
     redrawNeeded_ = false;
 }
+
+}  // namespace kalmeron

@@ -25,6 +25,9 @@
 struct SDL_Window;
 union SDL_Event;
 
+namespace kalmeron {
+
+
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform();
@@ -123,3 +126,5 @@ private:
     bool redrawNeeded_ = false;  // the window system lost or resized the picture
     Clock::time_point lastPresent_{};
 };
+
+}  // namespace kalmeron

@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace kalmeron {
+
 namespace {
 
 constexpr int sampleRate = 44100;
@@ -88,3 +90,5 @@ void Bell::ring() noexcept {
     ssize_t written = write(terminal_ >= 0 ? terminal_ : STDERR_FILENO, "\a", 1);
     (void)written;  // a bell that cannot sound is no failure
 }
+
+}  // namespace kalmeron

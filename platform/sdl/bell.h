@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kalmeron {
+
 class Bell {
 public:
     // On the platform thread, after SDL_Init: opens the audio device if one exists.
@@ -26,3 +28,5 @@ private:
     std::vector<int16_t> tone_;
     int terminal_ = -1;  // where "\a" goes without a device
 };
+
+}  // namespace kalmeron

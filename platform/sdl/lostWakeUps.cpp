@@ -3,6 +3,8 @@
 #include <X11/Xlib.h>
 #include <X11/Xproto.h>
 
+namespace kalmeron {
+
 namespace {
 
 // Xlib keeps one handler a process; this is the one it had before ours.
@@ -19,3 +21,5 @@ void ignoreLostWakeUps() {
     XErrorHandler earlier = XSetErrorHandler(handleXError);
     if (earlier != handleXError) earlierHandler = earlier;
 }
+
+}  // namespace kalmeron

@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kalmeron {
+
 // SDL wakes its event wait from other threads by sending an event to the
 // window over an X connection of its own. The X server may take that event
 // after the main connection has destroyed the window: a BadWindow error,
@@ -9,3 +12,5 @@
 // and restores it before closing its connections, where such an error is
 // read at the latest.
 void ignoreLostWakeUps();
+
+}  // namespace kalmeron

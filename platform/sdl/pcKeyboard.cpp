@@ -2,6 +2,8 @@
 
 #include "platform/cp437Unicode.h"
 
+namespace kalmeron {
+
 namespace {
 
 struct Held {
@@ -325,3 +327,5 @@ std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const SDL_Event
     if (router.route(out.inputs)) keyboard.pressSwallowed();
     return out.command;
 }
+
+}  // namespace kalmeron

@@ -14,6 +14,8 @@
 #include "platform/PcKey.h"
 #include "platform/sdl/windowKeys.h"
 
+namespace kalmeron {
+
 // The code page 437 code that shows `codePoint`, if there is one (0 never is).
 std::optional<uint8_t> cp437FromUnicode(char32_t codePoint);
 // Typed text in code page 437; characters it cannot show are left out.
@@ -61,3 +63,5 @@ private:
 // One SDL event through `keyboard` to `router`, the verdict on its press told
 // back; returns the window command it is, if any. On the platform thread.
 std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const SDL_Event& event, KeyRouter& router);
+
+}  // namespace kalmeron

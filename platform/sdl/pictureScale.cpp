@@ -6,6 +6,8 @@
 
 #include "platform/FrameBuffer.h"
 
+namespace kalmeron {
+
 PixelSize initialWindowSize(PixelSize usable, double pixelDensity) {
     if (!(pixelDensity > 0)) pixelDensity = 1;  // unknown: take units for pixels
     int realWidth = static_cast<int>(std::floor(usable.width * pixelDensity));
@@ -34,3 +36,5 @@ PictureRect pictureRect(PixelSize drawable) {
 int frameIndexAt(int pixel, int pictureSize, int frameSize) {
     return static_cast<int>((2 * int64_t{pixel} + 1) * frameSize / (2 * int64_t{pictureSize}));
 }
+
+}  // namespace kalmeron

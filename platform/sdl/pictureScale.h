@@ -1,4 +1,7 @@
 #pragma once
+
+namespace kalmeron {
+
 // Where the 640x480 screen goes on a desktop that may scale its units: the
 // window is sized in the desktop's logical units, the picture placed in real
 // pixels, so that a 150 % or 200 % desktop still gets crisp whole multiples.
@@ -27,3 +30,5 @@ PictureRect pictureRect(PixelSize drawable);
 // picture `pictureSize` real pixels long shows: the nearest, by the pixels'
 // centres, so a whole multiple repeats every frame pixel exactly that often.
 int frameIndexAt(int pixel, int pictureSize, int frameSize);
+
+}  // namespace kalmeron

@@ -7,6 +7,8 @@
 #include "platform/png/indexedPng.h"
 #include "platform/png/numberedFile.h"
 
+namespace kalmeron {
+
 std::optional<std::string> saveScreenFile(int directoryFd, const uint8_t* attributes, const Rgb (&palette)[16]) {
     NumberedFile file = createNumberedFile(directoryFd);
     if (file.fd < 0) return std::nullopt;
@@ -25,3 +27,5 @@ std::optional<std::string> saveScreenFile(int directoryFd, const uint8_t* attrib
     }
     return file.name;
 }
+
+}  // namespace kalmeron

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+namespace kalmeron {
+
 void showWindowIcon(SDL_Window* window) {
     // SDL copies the pixels; the surface only lends them.
     SDL_Surface* icon = SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint8_t*>(windowIconPixels), windowIconSize,
@@ -11,3 +13,5 @@ void showWindowIcon(SDL_Window* window) {
     SDL_SetWindowIcon(window, icon);
     SDL_FreeSurface(icon);
 }
+
+}  // namespace kalmeron

@@ -1,5 +1,7 @@
 #include "platform/sdl/windowKeys.h"
 
+namespace kalmeron {
+
 namespace {
 
 std::optional<WindowCommand> commandOf(const SDL_Keysym& key) {
@@ -29,3 +31,5 @@ bool WindowKeys::take(const SDL_KeyboardEvent& event, std::optional<WindowComman
     command = found;
     return found.has_value();
 }
+
+}  // namespace kalmeron

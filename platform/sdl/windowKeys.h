@@ -8,6 +8,8 @@
 #include <bitset>
 #include <optional>
 
+namespace kalmeron {
+
 enum class WindowCommand { toggleFullScreen, saveScreen };
 
 class WindowKeys {
@@ -19,3 +21,5 @@ public:
 private:
     std::bitset<SDL_NUM_SCANCODES> held_;  // presses taken whose release is still to come
 };
+
+}  // namespace kalmeron

@@ -7,6 +7,8 @@
 
 #include "platform/terminal/terminalCodes.h"
 
+namespace kalmeron {
+
 namespace {
 
 // The one piece of process-wide state: signal handlers take no context.
@@ -87,3 +89,5 @@ void armCrashRestore(int ttyFd, const termios& saved, bool showCursor) {
 void disarmCrashRestore() {
     crashState.armed = 0;
 }
+
+}  // namespace kalmeron

@@ -4,6 +4,8 @@
 // lives here, written once before the handlers go in.
 #include <termios.h>
 
+namespace kalmeron {
+
 // Remembers how to give the terminal back: `ttyFd` gets `saved` again (-1
 // for none) and, when `showCursor`, standard output gets the show-cursor
 // sequence. Installs the handlers for the crash signals and every other
@@ -16,3 +18,5 @@ void disarmCrashRestore();
 
 // Async-signal-safe, on any thread: restores the terminal if armed.
 void restoreTerminalAfterCrash();
+
+}  // namespace kalmeron

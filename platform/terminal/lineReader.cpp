@@ -5,6 +5,8 @@
 #include <sys/eventfd.h>
 #include <unistd.h>
 
+namespace kalmeron {
+
 LineReader::~LineReader() {
     // Fails on a pipe or a terminal, where nothing can be given back.
     if (start_ < end_) lseek(fd_, -static_cast<off_t>(end_ - start_), SEEK_CUR);
@@ -67,3 +69,5 @@ std::optional<std::string> LineReader::next(int interrupt, const std::function<v
     if (line.size() > maxInputLine) line.resize(maxInputLine);
     return line;
 }
+
+}  // namespace kalmeron

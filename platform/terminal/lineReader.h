@@ -8,6 +8,8 @@
 #include <optional>
 #include <string>
 
+namespace kalmeron {
+
 constexpr size_t maxInputLine = 255;
 
 class LineReader {
@@ -33,3 +35,5 @@ private:
     std::array<char, 65536> buffer_;
     size_t start_ = 0, end_ = 0;  // the bytes of buffer_ read but not yet taken
 };
+
+}  // namespace kalmeron

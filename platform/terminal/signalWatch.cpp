@@ -2,6 +2,8 @@
 
 #include <unistd.h>
 
+namespace kalmeron {
+
 namespace {
 
 sigset_t terminalSignals() {
@@ -75,3 +77,5 @@ void SignalWatch::watch() {
         }
     }
 }
+
+}  // namespace kalmeron

@@ -7,6 +7,8 @@
 #include <pthread.h>
 #include <thread>
 
+namespace kalmeron {
+
 // Blocks SIGINT, SIGTERM, SIGHUP, SIGTSTP and SIGCONT in the calling thread and every thread it
 // starts later, and ignores SIGPIPE (a closed output is not a crash). Call on
 // the main thread before any other thread exists.
@@ -35,3 +37,5 @@ private:
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };
+
+}  // namespace kalmeron

@@ -4,6 +4,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+namespace kalmeron {
+
 void openClosedStandardStreams() {
     for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd) {
         if (fcntl(fd, F_GETFD) >= 0 || errno != EBADF) continue;
@@ -15,3 +17,5 @@ void openClosedStandardStreams() {
         }
     }
 }
+
+}  // namespace kalmeron

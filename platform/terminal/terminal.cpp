@@ -7,6 +7,8 @@
 #include "platform/terminal/crashRestore.h"
 #include "platform/terminal/terminalCodes.h"
 
+namespace kalmeron {
+
 Terminal::Terminal() : inputIsTerminal_(isatty(STDIN_FILENO) == 1), outputIsTerminal_(isatty(STDOUT_FILENO) == 1) {}
 
 Terminal::~Terminal() {
@@ -85,3 +87,5 @@ void writeAllToOutput(std::string_view bytes) {
         }
     }
 }
+
+}  // namespace kalmeron

@@ -8,6 +8,8 @@
 #include <termios.h>
 #include <unistd.h>
 
+namespace kalmeron {
+
 class Terminal {
 public:
     Terminal();  // records whether standard input and output are terminals
@@ -50,3 +52,5 @@ private:
 
 // Every byte to standard output, however the writes get split up.
 void writeAllToOutput(std::string_view bytes);
+
+}  // namespace kalmeron

@@ -2,8 +2,12 @@
 // The few control sequences the program sends to the terminal it started in.
 #include <string_view>
 
+namespace kalmeron {
+
 namespace terminalCode {
 constexpr std::string_view clear = "\x1b[H\x1b[2J";
 constexpr std::string_view hideCursor = "\x1b[?25l";
 constexpr std::string_view showCursor = "\x1b[?25h";
 }  // namespace terminalCode
+
+}  // namespace kalmeron

@@ -5,6 +5,8 @@
 
 #include "platform/sdl/screenFile.h"
 
+namespace kalmeron {
+
 WebPlatform::WebPlatform() {
 #ifndef __EMSCRIPTEN_PTHREADS__
     // One thread: every wait of the program lets the page run, so that its
@@ -83,3 +85,5 @@ void WebPlatform::saveScreen() {
     std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
     EM_ASM({ kalmeronPage.download(UTF8ToString($0)); }, name ? name->c_str() : "");
 }
+
+}  // namespace kalmeron

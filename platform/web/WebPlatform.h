@@ -12,6 +12,8 @@
 #include "platform/sdl/pcKeyboard.h"
 #include "platform/web/domKeys.h"
 
+namespace kalmeron {
+
 class WebPlatform final : public Platform {
 public:
     WebPlatform();
@@ -52,3 +54,5 @@ private:
     Rgb palette_[16]{};
     std::vector<uint8_t> shown_;  // main thread: the attributes of a saved screen
 };
+
+}  // namespace kalmeron

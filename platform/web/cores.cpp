@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <thread>
 
+namespace kalmeron {
+
 // The page has no CPU affinity. With threads the browser says how many cores
 // it offers (navigator.hardwareConcurrency); without them there is one.
 unsigned usableCores() {
@@ -12,3 +14,5 @@ unsigned usableCores() {
     return 1;
 #endif
 }
+
+}  // namespace kalmeron

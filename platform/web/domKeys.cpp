@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+namespace kalmeron {
+
 namespace {
 
 // The DOM's names of the physical keys, by USB usage, which SDL's scancodes are.
@@ -103,3 +105,5 @@ std::optional<SDL_Event> sdlTextEventOf(const DomKey& key) {
     std::memcpy(event.text.text, key.key.data(), key.key.size());
     return event;
 }
+
+}  // namespace kalmeron

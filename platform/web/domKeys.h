@@ -6,6 +6,8 @@
 #include <optional>
 #include <string_view>
 
+namespace kalmeron {
+
 // What the page tells of one key event. `code` is KeyboardEvent.code, `key`
 // its KeyboardEvent.key; `held` says which modifier keys are down.
 struct DomKey {
@@ -21,3 +23,5 @@ SDL_Event sdlKeyEventOf(const DomKey& key);
 // The text a press types, as SDL_TEXTINPUT: the key's character, when its
 // `key` is one; nothing for named keys (Enter, ArrowUp, Dead, ...).
 std::optional<SDL_Event> sdlTextEventOf(const DomKey& key);
+
+}  // namespace kalmeron

@@ -3,6 +3,8 @@
 
 #include "platform/FrameBuffer.h"
 
+namespace kalmeron {
+
 namespace {
 
 // A turn costs a few milliseconds (the stack unwound and rewound, a timer):
@@ -22,4 +24,6 @@ void frameTurn(FrameBuffer& frame) {
     emscripten_sleep(0);
     frame.lastTurnMs = emscripten_get_now();
 }
+
+}  // namespace kalmeron
 #endif

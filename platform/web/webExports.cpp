@@ -3,6 +3,8 @@
 
 #include "platform/web/WebPlatform.h"
 
+namespace kalmeron {
+
 namespace {
 
 // Modifier bits as the page packs them.
@@ -39,3 +41,5 @@ EMSCRIPTEN_KEEPALIVE void webBreak(WebPlatform* platform) { platform->takeBreakB
 EMSCRIPTEN_KEEPALIVE void webSaveScreen(WebPlatform* platform) { platform->saveScreen(); }
 
 }
+
+}  // namespace kalmeron

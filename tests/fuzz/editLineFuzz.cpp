@@ -8,6 +8,8 @@
 #include "console/runTimeError.h"
 #include "renderer/editLine.h"
 
+using namespace kalmeron;
+
 namespace {
 
 // Whether the cell holds exactly the white-on-black glyph of `code`: one

@@ -14,6 +14,8 @@
 #include <string>
 #include <string_view>
 
+using namespace kalmeron;
+
 namespace {
 
 constexpr size_t longestLine = 255;

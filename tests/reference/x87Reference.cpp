@@ -2,6 +2,8 @@
 
 #include <cmath>
 
+namespace kalmeron {
+
 namespace x87 {
 namespace {
 
@@ -188,3 +190,5 @@ Scan scan(float firstStep, float x1, float x2, float y1, float y2) {
 }
 
 }  // namespace x87
+
+}  // namespace kalmeron

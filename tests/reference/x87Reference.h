@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace kalmeron {
+
 namespace x87 {
 
 struct Stored {
@@ -36,3 +38,5 @@ struct Scan {
 Scan scan(float firstStep, float x1, float x2, float y1, float y2);
 
 }  // namespace x87
+
+}  // namespace kalmeron

@@ -8,6 +8,8 @@
 #include "platform/fake/FakePlatform.h"
 #include "renderer/runProcess.h"
 
+using namespace kalmeron;
+
 int main(int argc, char** argv) {
     if (argc < 2) {
         std::cerr << "usage: frameDump OUT.ppm [line ...]\n";
