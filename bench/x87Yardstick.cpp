@@ -5,9 +5,9 @@
 #include <cstdlib>
 #if KALMERON_X87_REFERENCE
 #include "tests/reference/x87Reference.h"
-#endif
 
 using namespace kalmeron;
+#endif
 
 int main(int argc, char** argv) {
 #if KALMERON_X87_REFERENCE
