@@ -41,12 +41,14 @@ startProgram "$kalmeron" <&- >&- 2>&-
 waitForEnd 20  # the first prompt reads the end of its input: "*Break*"
 [[ $e2eStatus -eq 0 ]] || e2eFail "with the standard streams closed the status was $e2eStatus, not 0"
 
-e2eNote "a file-size limit below the sound server's memory file"
+e2eNote "a file-size limit below the sound server's memory file and a saved screen"
+mkdir "$e2eWork/limited"
 (
-    ulimit -f 1024
+    cd "$e2eWork/limited"
+    ulimit -f 4  # 2 KB: less than this picture's PNG
     status=0
     # As a shell starts it, with SIGXFSZ at its default even if ours ignores it.
-    env --default-signal=XFSZ "$kalmeron" <"$e2eWork/entries" >"$e2eWork/stdout" 2>"$e2eWork/stderr" || status=$?
+    printf '1\n2\n4\n2\n4\n' | env --default-signal=XFSZ "$kalmeron" >"$e2eWork/stdout" 2>"$e2eWork/stderr" || status=$?
     echo "$status" >"$e2eWork/limited.status"
 ) &
 limited=$!
@@ -58,6 +60,10 @@ done
 [[ ! -s "$e2eWork/limited.status" ]] ||
     e2eFail "under ulimit -f the run ended early with status $(cat "$e2eWork/limited.status")"
 window=$(findWindow)
+waitForTitle "$window" "KALMERON - done" 60
+sendKeys "$window" Print
+waitForTitle "$window" "KALMERON - cannot write here"
+[[ -z "$(ls -A "$e2eWork/limited")" ]] || e2eFail "a screen that did not fit left: $(ls -A "$e2eWork/limited")"
 pressCloseButton "$window"
 wait "$limited"
 [[ "$(cat "$e2eWork/limited.status")" == 0 ]] ||
