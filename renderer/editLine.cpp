@@ -169,8 +169,9 @@ private:
     // Screen cursor moves, as the line sees them: right by writing the
     // character under the cursor again, left by one cell across row ends.
     void stepRight() {
-        if (onScreen_ < 0 || onScreen_ >= length_) __builtin_unreachable();  // only over the line's own cells
-        writeChar(screen_, codes_[onScreen_]);
+        // Only ever over the line's own cells; were it past them, a blank is
+        // what the screen holds there, never a stale or foreign byte.
+        writeChar(screen_, onScreen_ >= 0 && onScreen_ < length_ ? codes_[onScreen_] : uint8_t(' '));
         ++onScreen_;
     }
     void stepLeft() {

@@ -5,7 +5,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <thread>
 #include <vector>
@@ -114,6 +116,29 @@ TEST(LineReader, AnEventWhileWaitingOrPendingBeforeALineRunsTheHandler) {
     EXPECT_EQ(reader.next(interrupt, [&] { ++events; }), "b");
     EXPECT_EQ(events, 2);
     close(interrupt);
+    close(ends[0]);
+    close(ends[1]);
+}
+
+// A broken interrupt descriptor (closed, say) must not turn the wait into a
+// spin: the poll would report it at once, every time.
+TEST(LineReader, ABrokenInterruptIsDroppedNotPolledForever) {
+    int ends[2];
+    ASSERT_EQ(pipe(ends), 0);
+    int closed = eventfd(0, 0);
+    close(closed);
+    LineReader reader(ends[0]);
+    std::thread writer([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        [[maybe_unused]] ssize_t written = write(ends[1], "late\n", 5);
+    });
+    timespec before{}, after{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &before);
+    EXPECT_EQ(reader.next(closed), "late");
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &after);
+    writer.join();
+    double busySeconds = double(after.tv_sec - before.tv_sec) + (after.tv_nsec - before.tv_nsec) * 1e-9;
+    EXPECT_LT(busySeconds, 0.1) << "the reader spun while it waited";
     close(ends[0]);
     close(ends[1]);
 }

@@ -16,7 +16,15 @@ bool LineReader::readByte(char& byte, int interrupt, const std::function<void()>
     while (start_ == end_ && !ended_) {
         // Sleep until bytes (or their end) come, or until the interrupt.
         pollfd ready[2] = {{fd_, POLLIN, 0}, {interrupt, POLLIN, 0}};
-        if (poll(ready, interrupt >= 0 ? 2 : 1, -1) < 0) continue;
+        if (poll(ready, interrupt >= 0 ? 2 : 1, -1) < 0) {
+            if (errno == EINTR || errno == EAGAIN) continue;
+            ended_ = true;  // an input that cannot be waited for would only spin
+            break;
+        }
+        if (interrupt >= 0 && (ready[1].revents & (POLLERR | POLLNVAL))) {
+            interrupt = -1;  // a broken interrupt would wake every poll at once
+            continue;
+        }
         if (interrupt >= 0 && (ready[1].revents & POLLIN)) {
             eventfd_t count;
             eventfd_read(interrupt, &count);
