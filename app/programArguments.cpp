@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "renderer/versionNotice.h"
+
 namespace kalmeron {
 
 namespace {
@@ -26,7 +28,7 @@ int answerArguments(int argc, const char* const* argv, std::FILE* out, std::FILE
         return std::fflush(out) == 0 ? 0 : 1;
     }
     if (argc == 2 && (arg == "--version" || arg == "-V")) {
-        std::fprintf(out, "kalmeron %s\n", KALMERON_VERSION);
+        std::fprintf(out, "kalmeron %s\n%s", KALMERON_VERSION, versionNotice);
         return std::fflush(out) == 0 ? 0 : 1;
     }
     // The first argument that is not one of the two, or the one too many.

@@ -16,6 +16,7 @@
 #include "app/render/renderTool.h"
 #include "console/palette.h"
 #include "platform/png/indexedPng.h"
+#include "renderer/versionNotice.h"
 #include "programRun.h"
 
 using namespace kalmeron;
@@ -261,7 +262,7 @@ TEST(RenderTool, HelpVersionAndRefusalsWriteNoPicture) {
     EXPECT_EQ(help.err, "");
     ToolRun version = runTool({"-V"});
     EXPECT_EQ(version.status, 0);
-    EXPECT_EQ(version.out, "kalmeron-render " KALMERON_VERSION "\n");
+    EXPECT_EQ(version.out, std::string("kalmeron-render " KALMERON_VERSION "\n") + versionNotice);
 
     const std::string tryHelp = "Try 'kalmeron-render --help' for more information.\n";
     struct Case {

@@ -13,6 +13,7 @@
 #include "platform/png/indexedPng.h"
 #include "renderer/codeAddress.h"
 #include "renderer/parallelScan.h"
+#include "renderer/versionNotice.h"
 
 namespace kalmeron {
 
@@ -61,7 +62,7 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
         return renderStatus::done;
     }
     if (line.kind == CommandLine::version) {
-        std::fprintf(streams.out, "%s %s\n", toolName, KALMERON_VERSION);
+        std::fprintf(streams.out, "%s %s\n%s", toolName, KALMERON_VERSION, versionNotice);
         return renderStatus::done;
     }
     if (line.kind == CommandLine::usageError) {

@@ -22,7 +22,10 @@ for help in --help -h; do
     [[ ! -s err ]] || e2eFail "kalmeron $help wrote to standard error: $(cat err)"
 done
 run 0 --version
-[[ "$(cat out)" =~ ^kalmeron\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2eFail "--version printed: $(cat out)"
+[[ "$(head -1 out)" =~ ^kalmeron\ [0-9]+\.[0-9]+\.[0-9]+$ ]] && [[ "$(tail -n +2 out)" == "Copyright (C) 2026 The kalmeron developers
+License MIT: <https://opensource.org/licenses/MIT>.
+This is free software: you are free to change and redistribute it.
+There is NO WARRANTY, to the extent permitted by law." ]] || e2eFail "--version printed: $(cat out)"
 for args in "--bogus" "1" "--help extra" "-V -V"; do
     run 2 $args
     [[ ! -s out ]] || e2eFail "kalmeron $args wrote to standard output: $(cat out)"
