@@ -1,0 +1,35 @@
+# `cpack` (or the `package` target) makes kalmeron_VERSION_ARCH.deb from
+# what `cmake --install` puts, under /usr. Depends comes from the linked
+# libraries (dpkg-shlibdeps); cmake/debianStaging.cmake gives the staged
+# tree Debian's shape (compressed manual pages, the changelog, the files'
+# dates and modes) before it is packed.
+set(CPACK_GENERATOR DEB)
+set(CPACK_PACKAGE_NAME kalmeron)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "The kalmeron developers")
+set(CPACK_PACKAGE_CONTACT "${KALMERON_MAINTAINER}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "16-colour Lyapunov fractal renderer for five numbers")
+set(CPACK_DEBIAN_PACKAGE_DESCRIPTION "kalmeron asks at five prompts for the first step and the edges of a
+parameter plane, maps every pixel of a 640x480 screen to a point of that
+plane, runs a logistic map there whose rate alternates between the row's
+and the column's value, and colours the pixel by the running sum of the
+logarithms of the map's derivative. The picture grows row by row in a
+window; it is started from a terminal.
+.
+kalmeron-render writes the same picture as an indexed PNG file without a
+window, scanning on every core.")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_RESOURCE_FILE_LICENSE ${CMAKE_SOURCE_DIR}/LICENSE)
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_SOURCE_DIR}/cmake/debianStaging.cmake)
+# What cmake/debianStaging.cmake needs to know.
+set(CPACK_KALMERON_CHANGELOG ${CMAKE_BINARY_DIR}/generated/changelog)
+set(CPACK_KALMERON_FILE_EPOCH ${KALMERON_FILE_EPOCH})
+set(CPACK_KALMERON_DOCDIR ${CMAKE_INSTALL_DOCDIR})
+set(CPACK_KALMERON_MANDIR ${CMAKE_INSTALL_MANDIR})
+include(CPack)
