@@ -12,6 +12,7 @@
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 
@@ -84,10 +85,13 @@ void restoreStandardError(int saved) {
 
 SdlPlatform::SdlPlatform() : input_(STDIN_FILENO) {
     inputInterrupt_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    if (inputInterrupt_ < 0) startProblem_ = std::string("cannot make an eventfd: ") + std::strerror(errno);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
         wakeRead_ = ends[0];
         wakeWrite_ = ends[1];
+    } else if (startProblem_.empty()) {
+        startProblem_ = std::string("cannot make a pipe: ") + std::strerror(errno);
     }
 }
 
@@ -99,13 +103,22 @@ SdlPlatform::~SdlPlatform() {
 }
 
 int SdlPlatform::run(std::function<int()> program) {
+    // Without its wake-ups the main thread could sleep through the program's
+    // end; without its threads there is no program. Said, not aborted on.
+    if (!startProblem_.empty()) return cannotStart();
     // Before any thread exists, so that every thread inherits the mask and
     // only the watch below ever takes these signals.
     blockTerminalSignals();
     terminal_.takeOver();
     std::optional<SignalWatch> signals;
-    signals.emplace([this] { ending_.interrupt(); }, [this](int) { terminal_.handBack(); },
-                    [this] { terminal_.suspend(); }, [this] { terminal_.resume(); });
+    try {
+        signals.emplace([this] { ending_.interrupt(); }, [this](int) { terminal_.handBack(); },
+                        [this] { terminal_.suspend(); }, [this] { return terminal_.resume(); });
+    } catch (const std::system_error& error) {
+        terminal_.handBack();
+        startProblem_ = std::string("cannot start a thread: ") + error.code().message();
+        return cannotStart();
+    }
 
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // Before SDL's own handler, which passes the errors it does not handle
@@ -137,17 +150,24 @@ int SdlPlatform::run(std::function<int()> program) {
         wake();
     });
 
-    std::thread programThread([&] {
-        int status = program();
-        {
-            std::lock_guard lock(mutex_);
-            status_ = status;
-            programEnded_ = true;
-        }
-        wake();
-    });
-    serve();
-    programThread.join();
+    std::thread programThread;
+    try {
+        programThread = std::thread([&] {
+            int status = program();
+            {
+                std::lock_guard lock(mutex_);
+                status_ = status;
+                programEnded_ = true;
+            }
+            wake();
+        });
+    } catch (const std::system_error& error) {
+        startProblem_ = std::string("cannot start a thread: ") + error.code().message();
+    }
+    if (programThread.joinable()) {
+        serve();
+        programThread.join();
+    }
     signals.reset();
 
     destroyWindow();
@@ -155,7 +175,12 @@ int SdlPlatform::run(std::function<int()> program) {
     bell_.reset();
     if (sdlStarted_.exchange(false)) SDL_Quit();
     terminal_.handBack();
-    return status_;
+    return startProblem_.empty() ? status_ : cannotStart();
+}
+
+int SdlPlatform::cannotStart() {
+    std::fprintf(stderr, "kalmeron: %s\n", startProblem_.c_str());
+    return 1;
 }
 
 bool SdlPlatform::inputIsConsole() const {

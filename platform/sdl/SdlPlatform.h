@@ -36,7 +36,9 @@ public:
     SdlPlatform& operator=(const SdlPlatform&) = delete;
 
     // Call on the main thread: runs `program` on its own thread, serves the
-    // window until it returns, gives the terminal back and returns its status.
+    // window until it returns, gives the terminal back and returns its status;
+    // 1, with a line on standard error, when the threads or descriptors the
+    // run needs cannot be had.
     int run(std::function<int()> program);
 
     // Platform: on the program thread.
@@ -55,6 +57,8 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+
+    int cannotStart();  // says why the run cannot go on; its exit status
 
     // Any thread.
     void wake();
@@ -103,6 +107,7 @@ private:
     int inputInterrupt_ = -1;  // an eventfd: a stroke was swallowed while a line was awaited
     bool terminalKeysEnded_ = false;
     std::string noWindowReason_;  // why no window opens, for standard error
+    std::string startProblem_;    // why the run cannot start, if it cannot
 
     std::mutex mutex_;  // guards the three below
     std::deque<std::function<void()>> tasks_;

@@ -1,5 +1,6 @@
 #include "platform/terminal/signalWatch.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace kalmeron {
@@ -44,7 +45,7 @@ void blockTerminalSignals() {
 }
 
 SignalWatch::SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate,
-                         std::function<void()> stop, std::function<void()> resume)
+                         std::function<void()> stop, std::function<bool()> resume)
     : interrupt_(std::move(interrupt)),
       terminate_(std::move(terminate)),
       stop_(std::move(stop)),
@@ -60,9 +61,19 @@ SignalWatch::~SignalWatch() {
 
 void SignalWatch::watch() {
     sigset_t set = terminalSignals();
+    constexpr timespec retryAfter{0, 200'000'000};
+    bool retrying = resume_();
     for (;;) {
         int signal = 0;
-        if (sigwait(&set, &signal) != 0) continue;
+        if (retrying) {
+            signal = sigtimedwait(&set, nullptr, &retryAfter);
+            if (signal < 0) {
+                if (errno == EAGAIN && !stopping_.load()) retrying = resume_();
+                continue;
+            }
+        } else if (sigwait(&set, &signal) != 0) {
+            continue;
+        }
         if (stopping_.load()) return;
         if (signal == SIGINT) {
             interrupt_();
@@ -70,7 +81,7 @@ void SignalWatch::watch() {
             stop_();
             stopProcess();
         } else if (signal == SIGCONT) {
-            resume_();
+            retrying = resume_();
         } else {
             terminate_(signal);
             _exit(128 + signal);

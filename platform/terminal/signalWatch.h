@@ -19,10 +19,11 @@ public:
     // `interrupt` runs on every SIGINT (the terminal's Ctrl+C). On SIGTERM or
     // SIGHUP `terminate` runs with the signal and the process then ends with
     // status 128 + signal. On SIGTSTP (Ctrl+Z) `stop` runs and the process
-    // then stops; `resume` runs on every SIGCONT. Each runs on the watch's
-    // own thread, one at a time.
+    // then stops; `resume` runs at the start, on every SIGCONT, and a few
+    // times a second for as long as it returns true (it waits for something
+    // no signal announces). Each runs on the watch's own thread, one at a time.
     SignalWatch(std::function<void()> interrupt, std::function<void(int)> terminate, std::function<void()> stop,
-                std::function<void()> resume);
+                std::function<bool()> resume);
     ~SignalWatch();  // stops watching
     SignalWatch(const SignalWatch&) = delete;
     SignalWatch& operator=(const SignalWatch&) = delete;
@@ -33,7 +34,7 @@ private:
     std::function<void()> interrupt_;
     std::function<void(int)> terminate_;
     std::function<void()> stop_;
-    std::function<void()> resume_;
+    std::function<bool()> resume_;
     std::atomic<bool> stopping_{false};
     std::thread thread_;
 };

@@ -15,12 +15,31 @@ Terminal::~Terminal() {
     handBack();
 }
 
+int Terminal::controllingFd() const {
+    return inputIsTerminal_ ? STDIN_FILENO : outputIsTerminal_ ? STDOUT_FILENO : -1;
+}
+
+bool Terminal::inForeground() const {
+    int fd = controllingFd();
+    return fd < 0 || tcgetpgrp(fd) == getpgrp();
+}
+
 void Terminal::takeOver() {
     std::lock_guard lock(mutex_);
-    int fd = inputIsTerminal_ ? STDIN_FILENO : outputIsTerminal_ ? STDOUT_FILENO : -1;
+    takeOverLocked();
+}
+
+void Terminal::takeOverLocked() {
     // A job in the background may not change the terminal (it would be
-    // stopped for trying); the foreground job's settings are not ours.
-    if (fd >= 0 && tcgetpgrp(fd) == getpgrp() && tcgetattr(fd, &saved_) == 0) {
+    // stopped for trying), nor draw on it: until the job is in the
+    // foreground the terminal, its settings and its screen are the shell's.
+    if (!inForeground()) {
+        awaitingForeground_ = true;
+        return;
+    }
+    awaitingForeground_ = false;
+    int fd = controllingFd();
+    if (fd >= 0 && tcgetattr(fd, &saved_) == 0) {
         termios quiet = saved_;
         quiet.c_lflag &= ~(ECHO | ICANON);
         quiet.c_cc[VMIN] = 1;
@@ -39,6 +58,10 @@ void Terminal::takeOver() {
 
 void Terminal::handBack() {
     std::lock_guard lock(mutex_);
+    handBackLocked();
+}
+
+void Terminal::handBackLocked() {
     disarmCrashRestore();
     if (cursorHidden_) {
         writeAllToOutput(terminalCode::showCursor);
@@ -53,22 +76,23 @@ void Terminal::handBack() {
 }
 
 void Terminal::suspend() {
-    handBack();
-    suspended_.store(true);
+    std::lock_guard lock(mutex_);
+    handBackLocked();
+    awaitingForeground_ = true;
 }
 
-void Terminal::resume() {
-    if (!suspended_.load()) return;
-    // Continued in the background ("bg"): the terminal is the shell's until
-    // the job comes to the foreground, with another SIGCONT.
-    int fd = inputIsTerminal_ ? STDIN_FILENO : outputIsTerminal_ ? STDOUT_FILENO : -1;
-    if (fd >= 0 && tcgetpgrp(fd) != getpgrp()) return;
-    suspended_.store(false);
-    takeOver();
+bool Terminal::resume() {
+    std::lock_guard lock(mutex_);
+    // Continued in the background ("bg"), or started there: the terminal is
+    // the shell's until the job comes to the foreground. The shell's "fg" of
+    // a job already running sends no SIGCONT, so the caller asks again.
+    if (awaitingForeground_) takeOverLocked();
+    return awaitingForeground_;
 }
 
 void Terminal::clear() {
-    if (outputIsTerminal_) writeAllToOutput(terminalCode::clear);
+    std::lock_guard lock(mutex_);
+    if (outputIsTerminal_ && !awaitingForeground_) writeAllToOutput(terminalCode::clear);
 }
 
 void writeAllToOutput(std::string_view bytes) {

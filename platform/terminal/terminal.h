@@ -20,34 +20,44 @@ public:
     bool inputIsTerminal() const { return inputIsTerminal_; }
     bool outputIsTerminal() const { return outputIsTerminal_; }
 
-    // Echo and line editing off, cursor hidden, crash hand-back armed. On the
-    // main thread at the start, on the signal thread when the job continues.
+    // Echo and line editing off, cursor hidden, crash hand-back armed; only
+    // for a job in the foreground: in the background nothing changes, and
+    // resume takes it over once the job is in the foreground. On the main
+    // thread at the start.
     void takeOver();
     // Settings as found, cursor shown, typed-ahead input dropped. Safe to
     // call more than once and from any thread that owns the terminal.
     void handBack();
 
     // Job control: handed back while the job is stopped (Ctrl+Z), taken over
-    // again once it is continued in the foreground. On the signal thread.
+    // again once it is in the foreground. resume returns whether the job is
+    // still waiting for the foreground; call it again a little later then
+    // (a shell's "fg" of a running job sends no signal). On the signal thread.
     void suspend();
-    void resume();
+    bool resume();
 
     // Standard input while it is a terminal taken over by takeOver (its keys
     // arrive one by one, unechoed); -1 otherwise. Any thread: the signal
     // thread may change it meanwhile.
     int keyboardFd() const { return inputIsTerminal_ && ttyFd_.load() == STDIN_FILENO ? STDIN_FILENO : -1; }
 
-    // Blank screen, cursor home; only when standard output is a terminal.
+    // Blank screen, cursor home; only when standard output is a terminal
+    // and the job holds it.
     void clear();
 
 private:
+    int controllingFd() const;  // the terminal whose settings are ours to change, or -1
+    bool inForeground() const;
+    void takeOverLocked();
+    void handBackLocked();
+
     std::mutex mutex_;  // the signal thread may hand back while main does
     bool inputIsTerminal_;
     bool outputIsTerminal_;
     std::atomic<int> ttyFd_{-1};  // the terminal whose settings were changed, if any
     termios saved_{};
     bool cursorHidden_ = false;
-    std::atomic<bool> suspended_{false};
+    bool awaitingForeground_ = false;  // stopped, or running in the background
 };
 
 // Every byte to standard output, however the writes get split up.

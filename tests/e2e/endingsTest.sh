@@ -69,6 +69,43 @@ wait "$limited"
 [[ "$(cat "$e2eWork/limited.status")" == 0 ]] ||
     e2eFail "under ulimit -f the run ended with status $(cat "$e2eWork/limited.status"), not 0"
 
+# What the run needs and cannot have: said on standard error, with status 1,
+# never a core dump or a hang. Each row: the limits, then the line's start.
+needs=(
+    # Every new thread's stack is larger than all the address space left.
+    "-v 2000000 -s 4000000|kalmeron: cannot start a thread: "
+    # One descriptor beyond the standard streams: the libraries load, the
+    # main thread's wake-up pipe cannot be made.
+    "-n 4|kalmeron: cannot make a pipe: "
+)
+for need in "${needs[@]}"; do
+    limits=${need%%|*} said=${need#*|}
+    e2eNote "under ulimit $limits: said, with status 1"
+    (
+        exec <"$e2eWork/entries" >"$e2eWork/stdout" 2>"$e2eWork/stderr"
+        for fd in /proc/$BASHPID/fd/*; do  # the standard streams alone, for -n to count
+            fd=${fd##*/}
+            ((fd > 2)) && eval "exec $fd>&-"
+        done
+        # shellcheck disable=SC2086
+        ulimit $limits
+        exec "$kalmeron"
+    ) &
+    needy=$!
+    for ((i = 0; i < 100; i++)); do
+        kill -0 "$needy" 2>/dev/null || break
+        sleep 0.1
+    done
+    if kill -0 "$needy" 2>/dev/null; then
+        kill -KILL "$needy"
+        e2eFail "under ulimit $limits the program hung"
+    fi
+    status=0
+    wait "$needy" || status=$?
+    [[ $status -eq 1 ]] || e2eFail "under ulimit $limits the run ended with status $status, not 1"
+    grep -q "^$said" "$e2eWork/stderr" || e2eFail "under ulimit $limits standard error said: $(cat "$e2eWork/stderr")"
+done
+
 e2eNote "no session bus: none is launched"
 mkdir "$e2eWork/bin"
 cat >"$e2eWork/bin/dbus-launch" <<LAUNCH

@@ -59,8 +59,9 @@ ENDINGS = [
     # Every other signal whose default ends the process ends it the same way,
     # the terminal given back first.
     (sig.name, sig, ("signal", sig))
+    # (SIGXFSZ is ignored: a file size limit fails a write instead.)
     for sig in (signal.SIGUSR1, signal.SIGUSR2, signal.SIGALRM, signal.SIGVTALRM, signal.SIGPROF, signal.SIGPWR,
-                signal.SIGXCPU, signal.SIGXFSZ, signal.SIGSYS, signal.SIGTRAP, signal.SIGIO)
+                signal.SIGXCPU, signal.SIGSYS, signal.SIGTRAP, signal.SIGIO)
 ] + [("SIGRTMIN+3", signal.SIGRTMIN + 3, ("signal", signal.SIGRTMIN + 3))]
 
 
@@ -281,11 +282,17 @@ def run_in_display(kalmeron, work, name, sig, expected, server=None):
     return bytes(output)
 
 
-def shell_with_job(kalmeron, slave, stderr, commands, reports):
+def shell_with_job(kalmeron, slave, stderr, in_background, commands, reports):
     """In a forked child: a shell in a session of its own on the terminal,
-    running the program as its foreground job. It tells `reports` the job's
-    pid, "stopped" when the job stops, and "ended STATUS"; each line read
-    from `commands` is an "fg"."""
+    running the program as a job, in the foreground or the background. It
+    tells `reports` the job's pid, then carries out each line read from
+    `commands` and answers it:
+      "fg"          the terminal to the job, then SIGCONT (a stopped job's fg)
+      "fg running"  the terminal to the job alone: a shell's fg of a job that
+                    runs in the background sends no SIGCONT
+      "bg"          SIGCONT alone
+      "wait"        until the job stops ("stopped", the terminal back to the
+                    shell) or ends ("ended STATUS")."""
     try:
         os.setsid()
         fcntl.ioctl(slave, termios.TIOCSCTTY, 0)
@@ -293,7 +300,8 @@ def shell_with_job(kalmeron, slave, stderr, commands, reports):
         job = os.fork()
         if job == 0:
             os.setpgid(0, 0)
-            os.tcsetpgrp(slave, os.getpid())
+            if not in_background:
+                os.tcsetpgrp(slave, os.getpid())
             signal.signal(signal.SIGTTOU, signal.SIG_DFL)
             default_signals()
             for fd in (0, 1):
@@ -304,20 +312,26 @@ def shell_with_job(kalmeron, slave, stderr, commands, reports):
             os.setpgid(job, job)
         except OSError:
             pass  # the job did it first
-        os.tcsetpgrp(slave, job)
+        if not in_background:
+            os.tcsetpgrp(slave, job)
         commands = os.fdopen(commands)
         reports = os.fdopen(reports, "w", buffering=1)
         reports.write(f"{job}\n")
-        while True:
-            _, status = os.waitpid(job, os.WUNTRACED)
-            if not os.WIFSTOPPED(status):
+        for command in commands:
+            command = command.strip()
+            if command in ("fg", "fg running"):
+                os.tcsetpgrp(slave, job)
+            if command in ("fg", "bg"):
+                os.kill(job, signal.SIGCONT)
+            if command == "wait":
+                _, status = os.waitpid(job, os.WUNTRACED)
+                if os.WIFSTOPPED(status):
+                    os.tcsetpgrp(slave, os.getpgrp())
+                    reports.write("stopped\n")
+                    continue
                 reports.write(f"ended {status}\n")
                 break
-            os.tcsetpgrp(slave, os.getpgrp())
-            reports.write("stopped\n")
-            commands.readline()
-            os.tcsetpgrp(slave, job)
-            os.kill(job, signal.SIGCONT)
+            reports.write("done\n")
     finally:
         os._exit(0)
 
@@ -336,18 +350,46 @@ def check_handed_back(slave, before, output):
         raise Failure(f"the cursor was left hidden: {bytes(output[-80:])!r}")
 
 
-def job_control(kalmeron, work):
-    """Ctrl+Z: the terminal is the shell's, as found, while the job is
-    stopped, and the program's again once "fg" continues it."""
+def check_left_alone(slave, before, output, since):
+    """While the job runs in the background the terminal is the shell's:
+    its settings as found, its cursor and its screen untouched."""
+    time.sleep(0.6)  # several of the program's looks at the foreground
+    check_handed_back(slave, before, output)
+    if HIDE_CURSOR in output[since:] or CLEAR in output[since:]:
+        raise Failure(f"a job in the background drew on the terminal: {bytes(output[since:])!r}")
+
+
+def wait_taken_over(slave, output):
+    deadline = time.monotonic() + 10
+    while termios.tcgetattr(slave)[3] & termios.ECHO or output.rfind(HIDE_CURSOR) < output.rfind(SHOW_CURSOR):
+        if time.monotonic() > deadline:
+            raise Failure("the job in the foreground did not take the terminal again")
+        time.sleep(0.1)
+
+
+# Job control, as a shell drives it. Each case: whether the job starts in
+# the background, then the steps: a shell command, or "Ctrl+Z" typed into
+# the terminal, or "alone" (the terminal must be the shell's now), or
+# "taken" (the program's again).
+JOB_CONTROL = [
+    ("Ctrl+Z and fg", False, ["Ctrl+Z", "alone", "fg", "taken"]),
+    ("Ctrl+Z, bg, fg", False, ["Ctrl+Z", "alone", "bg", "alone", "fg running", "taken"]),
+    ("started in the background, then fg", True, ["alone", "fg running", "taken"]),
+]
+
+
+def job_control(kalmeron, work, name, in_background, steps):
     master, slave = os.openpty()
     before = termios.tcgetattr(slave)
     commands_read, commands_write = os.pipe()
     reports_read, reports_write = os.pipe()
-    with open(os.path.join(work, "stderr-job-control.txt"), "wb") as stderr:
+    with open(os.path.join(work, f"stderr-{name}.txt"), "wb") as stderr:
         shell = os.fork()
         if shell == 0:
-            os.close(master)
-            shell_with_job(kalmeron, slave, stderr.fileno(), commands_read, reports_write)
+            # The lead's ends closed here, or the end of the commands never comes.
+            for fd in (master, commands_write, reports_read):
+                os.close(fd)
+            shell_with_job(kalmeron, slave, stderr.fileno(), in_background, commands_read, reports_write)
     os.close(commands_read)
     os.close(reports_write)
     reports = os.fdopen(reports_read)
@@ -358,22 +400,31 @@ def job_control(kalmeron, work):
     job = int(read_report(reports, 10))
     try:
         find_window()
-        check_taken_over(slave, output)
-        os.write(master, b"\x1a")  # Ctrl+Z
-        if read_report(reports, 10) != "stopped":
-            raise Failure("Ctrl+Z did not stop the job")
-        check_handed_back(slave, before, output)
-        commands.write("fg\n")
-        deadline = time.monotonic() + 10
-        while termios.tcgetattr(slave)[3] & termios.ECHO or output.rfind(HIDE_CURSOR) < output.rfind(SHOW_CURSOR):
-            if time.monotonic() > deadline:
-                raise Failure("the continued job did not take the terminal again")
-            time.sleep(0.1)
+        if not in_background:
+            check_taken_over(slave, output)
+        since = 0
+        for step in steps:
+            if step == "Ctrl+Z":
+                os.write(master, b"\x1a")
+                commands.write("wait\n")
+                if read_report(reports, 10) != "stopped":
+                    raise Failure("Ctrl+Z did not stop the job")
+                since = len(output)
+            elif step == "alone":
+                check_left_alone(slave, before, output, since)
+            elif step == "taken":
+                wait_taken_over(slave, output)
+            else:
+                commands.write(step + "\n")
+                if read_report(reports, 10) != "done":
+                    raise Failure(f"the shell could not {step}")
         os.kill(job, signal.SIGTERM)
+        commands.write("wait\n")
         if not read_report(reports, 10).startswith("ended"):
             raise Failure("the job did not end on SIGTERM")
         time.sleep(0.2)
         check_handed_back(slave, before, output)
+        return bytes(output)
     except BaseException:
         try:
             os.kill(job, signal.SIGKILL)
@@ -381,8 +432,8 @@ def job_control(kalmeron, work):
             pass
         raise
     finally:
-        # A shell still waiting for "fg" reads the end of its commands
-        # instead, so that a failed case never leaves it waiting forever.
+        # A shell still waiting for a command reads the end of them instead,
+        # so that a failed case never leaves it waiting forever.
         commands.close()
         try:
             wait_for_end(shell, 10)
@@ -397,7 +448,9 @@ def main():
     failed = 0
     checks = [(name, lambda sig=sig, name=name, expected=expected: run_once(kalmeron, work, name, sig, expected))
               for name, sig, expected in ENDINGS]
-    checks.append(("Ctrl+Z and fg", lambda: job_control(kalmeron, work)))
+    checks += [(name, lambda name=name, background=background, steps=steps:
+                job_control(kalmeron, work, name, background, steps))
+               for name, background, steps in JOB_CONTROL]
     for name, check in checks:
         try:
             output = check()
