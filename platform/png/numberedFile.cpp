@@ -3,15 +3,46 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <unistd.h>
 
 namespace kalmeron {
 
+namespace {
+
+constexpr int lastNumber = 9999999;
+
+std::string numberedName(int number) {
+    char name[32];
+    std::snprintf(name, sizeof name, "kalmeron-%04d.png", number);
+    return name;
+}
+
+}  // namespace
+
 NumberedFile createNumberedFile(int directoryFd) {
-    for (int number = 1; number <= 9999999; ++number) {
-        char name[32];
-        std::snprintf(name, sizeof name, "kalmeron-%04d.png", number);
-        int fd = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    for (int number = 1; number <= lastNumber; ++number) {
+        std::string name = numberedName(number);
+        int fd = openat(directoryFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return {fd, name};
+        if (errno != EEXIST) break;
+    }
+    return {};
+}
+
+std::string renameToNumbered(int directoryFd, const std::string& from) {
+    bool noReplaceFlag = true;  // file systems without it (some network ones) take a link and an unlink
+    for (int number = 1; number <= lastNumber; ++number) {
+        std::string name = numberedName(number);
+        if (noReplaceFlag) {
+            if (renameat2(directoryFd, from.c_str(), directoryFd, name.c_str(), RENAME_NOREPLACE) == 0) return name;
+            if (errno == EEXIST) continue;
+            if (errno != EINVAL) break;
+            noReplaceFlag = false;
+        }
+        if (linkat(directoryFd, from.c_str(), directoryFd, name.c_str(), 0) == 0) {
+            unlinkat(directoryFd, from.c_str(), 0);
+            return name;
+        }
         if (errno != EEXIST) break;
     }
     return {};

@@ -16,4 +16,11 @@ struct NumberedFile {
 // is skipped, never opened.
 NumberedFile createNumberedFile(int directoryFd);
 
+// Gives the file `from` in `directoryFd` the first free name there, by a
+// rename that never replaces: a name that exists or appears meanwhile is
+// skipped. So the name is taken only by a whole file, at the end of its
+// write. Returns the name, or an empty string with errno set (`from` is
+// then left as it was).
+std::string renameToNumbered(int directoryFd, const std::string& from);
+
 }  // namespace kalmeron
