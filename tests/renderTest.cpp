@@ -45,8 +45,17 @@ struct ToolRun {
 
 ToolRun runTool(const std::vector<std::string>& args) {
     CapturedStream out, err;
-    int status = runRender(args, {out.file, err.file, false, false});
+    UnfinishedFile unfinished;
+    int status = runRender(args, {out.file, err.file, false, false}, unfinished);
     return {status, out.text(), err.text()};
+}
+
+// With standard output going to `out` instead.
+ToolRun runToolInto(std::FILE* out, const std::vector<std::string>& args) {
+    CapturedStream err;
+    UnfinishedFile unfinished;
+    int status = runRender(args, {out, err.file, false, false}, unfinished);
+    return {status, "", err.text()};
 }
 
 // What a PNG file holds, read back through libpng.
@@ -144,6 +153,14 @@ struct ScratchDirectory {
     }
     ~ScratchDirectory() { std::filesystem::remove_all(path); }
 };
+
+// Every name under `folder`, relative to it, hidden ones included.
+std::set<std::string> namesIn(const std::filesystem::path& folder) {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        names.insert(entry.path().lexically_relative(folder).string());
+    return names;
+}
 
 TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
     using V = std::vector<std::string>;
@@ -293,7 +310,8 @@ TEST(RenderTool, HelpVersionAndRefusalsWriteNoPicture) {
 
 TEST(RenderTool, StandardOutputOnATerminalIsRefusedBeforeTheScan) {
     CapturedStream out, err;
-    int status = runRender({"-o", "-", "1", "2", "4", "2", "4"}, {out.file, err.file, false, true});
+    UnfinishedFile unfinished;
+    int status = runRender({"-o", "-", "1", "2", "4", "2", "4"}, {out.file, err.file, false, true}, unfinished);
     EXPECT_EQ(status, 2);
     EXPECT_EQ(out.text(), "");
     EXPECT_EQ(err.text(),
@@ -403,11 +421,74 @@ TEST(RenderTool, WritesThroughSymbolicLinksAndLeavesNoTemporaryFile) {
     }
     // The replaced file keeps its mode.
     EXPECT_EQ(fs::status(scratch.path / "pictures" / "real.png").permissions(), fs::perms(0640));
-    std::set<std::string> names;
-    for (const auto& entry : fs::recursive_directory_iterator(scratch.path))
-        names.insert(entry.path().lexically_relative(scratch.path).string());
-    EXPECT_EQ(names, (std::set<std::string>{"dangling.png", "link.png", "pictures", "pictures/inner.png",
-                                            "pictures/new.png", "pictures/real.png"}));
+    EXPECT_EQ(namesIn(scratch.path), (std::set<std::string>{"dangling.png", "link.png", "pictures",
+                                                            "pictures/inner.png", "pictures/new.png",
+                                                            "pictures/real.png"}));
+}
+
+TEST(RenderTool, TakesEveryNameTheShellsRedirectionTakesAndRefusesTheRest) {
+    namespace fs = std::filesystem;
+    ScratchDirectory scratch;
+    fs::create_symlink("loopB", scratch.path / "loopA");
+    fs::create_symlink("loopA", scratch.path / "loopB");
+    fs::create_directory(scratch.path / "folder");
+    const std::set<std::string> before = namesIn(scratch.path);
+    const std::string longest(251, 'n');  // 255 bytes with ".png", the most a name may have
+    struct Case {
+        std::string path;
+        std::string error;  // empty: written
+    } cases[] = {
+        {longest + ".png", ""},
+        {"loopA", "Too many levels of symbolic links"},
+        {"folder", "Is a directory"},
+        {"missing.png/", "Is a directory"},
+        {longest + "x.png", "File name too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path.substr(0, 20));
+        ToolRun run = runTool({"-o", (scratch.path / c.path).string(), "250", "2", "4", "2", "4"});
+        std::set<std::string> expected = before;
+        if (c.error.empty()) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(decodePng(fileBytes(scratch.path / c.path)).valid);
+            expected.insert(c.path);
+        } else {
+            EXPECT_EQ(run.status, 3);
+            EXPECT_NE(run.err.find(": " + c.error + "\n"), std::string::npos) << run.err;
+        }
+        EXPECT_EQ(namesIn(scratch.path), expected);  // no temporary file either
+        if (c.error.empty()) fs::remove(scratch.path / c.path);
+    }
+    EXPECT_EQ(fs::read_symlink(scratch.path / "loopA"), "loopB");
+    EXPECT_EQ(fs::read_symlink(scratch.path / "loopB"), "loopA");
+}
+
+TEST(RenderTool, AFailedWriteToStandardOutputIsAnError) {
+    ScratchDirectory scratch;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path);
+    struct Case {
+        std::vector<std::string> args;
+        std::string err;
+    } cases[] = {
+        {{"--help"}, "kalmeron-render: cannot write to standard output: No space left on device\n"},
+        {{"-V"}, "kalmeron-render: cannot write to standard output: No space left on device\n"},
+        // The chosen name cannot be told: the picture is not kept either.
+        {{"250", "2", "4", "2", "4"},
+         "kalmeron-render: cannot write the name kalmeron-0001.png to standard output: No space left on device; "
+         "the picture is not kept\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::FILE* full = std::fopen("/dev/full", "w");
+        ASSERT_NE(full, nullptr);
+        ToolRun run = runToolInto(full, c.args);
+        std::fclose(full);
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, c.err);
+        EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
+    }
+    std::filesystem::current_path(before);
 }
 
 TEST(IndexedPng, RefusesAttributesOutsideThePaletteAndReportsWriteFailures) {

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "app/render/unfinishedFile.h"
+
 namespace kalmeron {
 
 struct RenderStreams {
@@ -19,10 +21,11 @@ namespace renderStatus {
 constexpr int done = 0;
 constexpr int runTimeError = 1;
 constexpr int refused = 2;  // a bad command line or a number the prompts refuse
-constexpr int notWritten = 3;  // also: the reader of standard output went away
+constexpr int notWritten = 3;  // also: standard output failed, or its reader went away
 }  // namespace renderStatus
 
-// `args` without the program name.
-int runRender(const std::vector<std::string>& args, const RenderStreams& streams);
+// `args` without the program name. The temporary file of a write under way
+// is recorded in `unfinished`, for whoever ends the process early.
+int runRender(const std::vector<std::string>& args, const RenderStreams& streams, UnfinishedFile& unfinished);
 
 }  // namespace kalmeron

@@ -31,7 +31,7 @@ noTemporaryFiles() {
 run 0 --help
 grep -q '^usage: kalmeron-render ' out || e2eFail "--help printed: $(cat out)"
 run 0 -V
-[[ "$(cat out)" =~ ^kalmeron-render\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2eFail "-V printed: $(cat out)"
+[[ "$(head -1 out)" =~ ^kalmeron-render\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2eFail "-V printed: $(cat out)"
 for args in "--bogus 1 2 4 2 4" "-t 0 1 2 4 2 4" "1 2 4" "-o"; do
     run 2 $args
     [[ ! -s out ]] || e2eFail "kalmeron-render $args wrote to standard output"
@@ -76,6 +76,55 @@ ln -s target.png link.png
 run 0 -o link.png "${numbers[@]}"
 [[ -L link.png ]] || e2eFail "the link was replaced"
 isPicture target.png
+
+# What the shell's > refuses is refused with its reason and left as it was: a
+# read-only file, for an ordinary user (root's > writes it), in a folder that
+# user may write. (A loop of links is a case of renderTest.)
+mkdir readOnly
+echo "kept" >readOnly/kept.png
+chmod 444 readOnly/kept.png
+asUser=()
+if [[ $(id -u) -eq 0 ]]; then
+    needTool setpriv "a read-only file is refused to an ordinary user"
+    asUser=(setpriv --reuid=65534 --regid=65534 --clear-groups)
+    chmod 711 "$e2eWork"
+    chmod 777 readOnly
+fi
+status=0
+"${asUser[@]}" "$render" -o readOnly/kept.png "${numbers[@]}" 2>err || status=$?
+[[ $status -eq 3 ]] || e2eFail "a read-only file: status $status, not 3: $(cat err)"
+grep -q 'cannot write readOnly/kept.png: Permission denied' err || e2eFail "a read-only file said: $(cat err)"
+[[ "$(cat readOnly/kept.png)" == kept && "$(ls -A readOnly)" == kept.png ]] || e2eFail "the read-only file was replaced"
+
+# A path naming one of the tool's descriptors is written into that
+# descriptor, as "-o -" is: into a pipe, or appended to a log opened with >>.
+while read -r path how; do
+    echo "the log's head" >log
+    if [[ $how == pipe ]]; then
+        "$render" -o "$path" "${numbers[@]}" 3>&1 | cat >>log
+    else
+        "$render" -o "$path" "${numbers[@]}" >>log 3>>log
+    fi
+    [[ "$(head -1 log)" == "the log's head" ]] || e2eFail "-o $path ($how) replaced the log"
+    tail -c +16 log >logged.png
+    isPicture logged.png
+done <<'TABLE'
+/dev/stdout pipe
+/dev/stdout append
+/dev/fd/3 pipe
+/proc/self/fd/3 append
+TABLE
+
+# Standard output closed: help is an error, and a chosen name that cannot be
+# told is a picture nobody knows of, which is not kept.
+mkdir closed
+for args in "--help" "${numbers[*]}"; do
+    status=0
+    (cd closed && exec "$render" $args) >&- 2>err || status=$?
+    [[ $status -eq 3 ]] || e2eFail "kalmeron-render $args with standard output closed: status $status, not 3"
+    grep -q 'Bad file descriptor' err || e2eFail "kalmeron-render $args with standard output closed said: $(cat err)"
+    [[ -z "$(ls -A closed)" ]] || e2eFail "with standard output closed it left: $(ls -A closed)"
+done
 
 # A run-time error still writes the picture drawn up to it, whole.
 run 1 -o partial.png 256 0 0 0 4e14

@@ -1,0 +1,42 @@
+#pragma once
+// The signals that end the tool from outside (Ctrl+C, kill, a hang-up, a
+// timer, a CPU limit...), taken on a thread of their own: the unfinished file
+// goes first, then the process ends by the signal as it would have, with its
+// status and core dump.
+//
+// Why a thread with sigwait: a handler could not take the record's lock, and
+// holding the signals back around the write instead would keep Ctrl+C from
+// a write that waits (a FIFO with no reader yet); besides, a signal mask is
+// a thread's own, so in a process with workers only a mask set before any
+// thread exists covers them all. The write itself is never interrupted: no
+// thread takes these signals but the watch's, so no call fails with EINTR.
+// A signal ignored at start (nohup, a script's background job) stays
+// ignored and changes nothing.
+#include <atomic>
+#include <csignal>
+#include <thread>
+
+#include "app/render/unfinishedFile.h"
+
+namespace kalmeron {
+
+class EndingWatch {
+public:
+    // On the main thread before any other thread starts: the threads started
+    // later inherit the block.
+    explicit EndingWatch(UnfinishedFile& unfinished);
+    ~EndingWatch();  // stops watching; the signals stay blocked till exit
+    EndingWatch(const EndingWatch&) = delete;
+    EndingWatch& operator=(const EndingWatch&) = delete;
+
+private:
+    void watch();
+
+    UnfinishedFile& unfinished_;
+    sigset_t signals_;
+    int firstSignal_ = 0;  // 0: every one ignored, nothing to watch
+    std::atomic<bool> stopping_{false};
+    std::thread thread_;
+};
+
+}  // namespace kalmeron
