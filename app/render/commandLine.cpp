@@ -27,7 +27,8 @@ const char usageText[] =
     "-.5 or -e5, are numbers.\n"
     "Exit status: 0 done; 1 the scan ended in a run-time error (the picture\n"
     "drawn up to it is written); 2 a bad command line or a number the prompts\n"
-    "would refuse (nothing is written); 3 the picture could not be written.\n";
+    "would refuse (nothing is written); 3 the picture could not be written, or\n"
+    "a write to standard output failed.\n";
 
 namespace {
 
