@@ -1,12 +1,13 @@
 #include "app/render/endingWatch.h"
 
 #include <fcntl.h>
-#include <pthread.h>
 #include <unistd.h>
 
 namespace kalmeron {
 
 namespace {
+
+constexpr size_t watchStack = 64 * 1024;
 
 // Those whose default action ends the process, apart from the faults the
 // process makes itself (SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP, SIGSYS,
@@ -47,24 +48,33 @@ EndingWatch::EndingWatch(UnfinishedFile& unfinished) : unfinished_(unfinished) {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) take(signal);
     if (!firstSignal_) return;
     pthread_sigmask(SIG_BLOCK, &signals_, nullptr);
-    thread_ = std::thread([this] { watch(); });
+    // It needs little stack, and the default one may not fit under ulimit -v.
+    pthread_attr_t small;
+    pthread_attr_init(&small);
+    pthread_attr_setstacksize(&small, watchStack);
+    bool started = pthread_create(&thread_, &small, watch, this) == 0;
+    pthread_attr_destroy(&small);
+    if (started) return;
+    pthread_sigmask(SIG_UNBLOCK, &signals_, nullptr);
+    firstSignal_ = 0;
 }
 
 EndingWatch::~EndingWatch() {
-    if (!thread_.joinable()) return;
+    if (!firstSignal_) return;
     stopping_.store(true);
-    pthread_kill(thread_.native_handle(), firstSignal_);
-    thread_.join();
+    pthread_kill(thread_, firstSignal_);
+    pthread_join(thread_, nullptr);
 }
 
-void EndingWatch::watch() {
+void* EndingWatch::watch(void* self) {
+    auto& watch = *static_cast<EndingWatch*>(self);
     int signal = 0;
-    while (sigwait(&signals_, &signal) != 0) {
+    while (sigwait(&watch.signals_, &signal) != 0) {
     }
-    if (stopping_.load()) return;
+    if (watch.stopping_.load()) return nullptr;
     // Held to the end: no new file can be started after this one is gone.
-    std::lock_guard hold(unfinished_.lock);
-    if (!unfinished_.name.empty()) unlinkat(unfinished_.directoryFd, unfinished_.name.c_str(), 0);
+    std::lock_guard hold(watch.unfinished_.lock);
+    if (!watch.unfinished_.name.empty()) unlinkat(watch.unfinished_.directoryFd, watch.unfinished_.name.c_str(), 0);
     endBy(signal);
 }
 

@@ -12,9 +12,10 @@
 // thread takes these signals but the watch's, so no call fails with EINTR.
 // A signal ignored at start (nohup, a script's background job) stays
 // ignored and changes nothing.
+#include <pthread.h>
+
 #include <atomic>
 #include <csignal>
-#include <thread>
 
 #include "app/render/unfinishedFile.h"
 
@@ -23,20 +24,22 @@ namespace kalmeron {
 class EndingWatch {
 public:
     // On the main thread before any other thread starts: the threads started
-    // later inherit the block.
+    // later inherit the block. Without a thread to spare (a limit on threads
+    // or memory), the signals keep their default actions: they end the tool
+    // as ever, but may leave the unfinished file.
     explicit EndingWatch(UnfinishedFile& unfinished);
     ~EndingWatch();  // stops watching; the signals stay blocked till exit
     EndingWatch(const EndingWatch&) = delete;
     EndingWatch& operator=(const EndingWatch&) = delete;
 
 private:
-    void watch();
+    static void* watch(void* self);
 
     UnfinishedFile& unfinished_;
     sigset_t signals_;
     int firstSignal_ = 0;  // 0: every one ignored, nothing to watch
     std::atomic<bool> stopping_{false};
-    std::thread thread_;
+    pthread_t thread_{};
 };
 
 }  // namespace kalmeron
