@@ -1,6 +1,7 @@
-#include <csignal>
+#include <cstdio>
 
 #include "app/programArguments.h"
+#include "app/runRecord.h"
 #include "platform/sdl/SdlPlatform.h"
 #include "platform/terminal/standardStreams.h"
 #include "renderer/runProcess.h"
@@ -9,10 +10,17 @@ using namespace kalmeron;
 
 int main(int argc, char** argv) {
     openClosedStandardStreams();
-    if (argc > 1) return answerArguments(argc, argv, stdout, stderr);
-    // A file size limit fails a Print Screen's write (which then cleans up
-    // and says so in the title), rather than ending the run halfway through it.
-    std::signal(SIGXFSZ, SIG_IGN);
+    ProgramArguments arguments = readProgramArguments(argc, argv, stdout, stderr);
+    if (arguments.answered) return arguments.status;
     SdlPlatform platform;
-    return platform.run([&] { return runProcess(platform); });
+    platform.typeEntries(arguments.entries);
+    int status = platform.run([&] { return runProcess(platform); });
+    // On the terminal given back: what the run was, once the window is gone.
+    if (platform.outputIsConsole()) {
+        const SdlPlatform::RunRecord& record = platform.runRecord();
+        std::string line = runRecordLine(record.entries, record.report, record.savedFiles);
+        std::fputs(line.c_str(), stdout);
+        std::fflush(stdout);
+    }
+    return status;
 }

@@ -65,10 +65,13 @@ int runToEnding(Console& c, const std::function<void()>& body, CodeAddressOf add
     try {
         body();
     } catch (const RunTimeError& error) {
-        consoleWrite(c.screen, errorReport(error.code, addressOf(error.where)));
+        std::string report = errorReport(error.code, addressOf(error.where));
+        consoleWrite(c.screen, report);
+        c.platform.noteReport(std::string_view(report).substr(2, report.size() - 4));  // without its CR LFs
     } catch (const BreakRequest&) {
         c.platform.keyQueue().discardAll();
         consoleWrite(c.screen, "*Break*");
+        c.platform.noteReport("*Break*");
     }
     terminate(c);
     return 0;

@@ -53,6 +53,13 @@ public:
     // The run has been reported and waits for the key that hands the console
     // back ("Hit any key"). Never blocks.
     virtual void showReturnWait() = 0;
+
+    // For a record of the run kept around the program: each entry the
+    // prompts accepted, in order, as the single stored; and the report the
+    // run ended with ("*Break*", or the error's line without its line
+    // breaks). Never blocks.
+    virtual void noteEntry(float /*value*/) {}
+    virtual void noteReport(std::string_view /*report*/) {}
 };
 
 }  // namespace kalmeron

@@ -24,7 +24,10 @@ float promptNumber(Console& console, std::string_view prompt) {
         writeText(screen, prompt);
         writeText(screen, "? ");
         CheckedEntry entry = checkEntry(readEntryLine(console));
-        if (entry.verdict == CheckedEntry::accepted) return entry.value;
+        if (entry.verdict == CheckedEntry::accepted) {
+            console.platform.noteEntry(entry.value);
+            return entry.value;
+        }
         if (entry.verdict != CheckedEntry::redo) {
             newLine(screen);
             writeText(screen, entry.verdict == CheckedEntry::overflow ? "Overflow" : "Type mismatch");

@@ -28,6 +28,10 @@ namespace {
 
 constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);  // at most 60 presents a second
 constexpr auto noticeTime = std::chrono::seconds(3);         // a saved screen's name in the title
+// The command line's entries are typed as a quick hand would type them, so
+// that they are seen at their prompts.
+constexpr auto typingLead = std::chrono::milliseconds(400);
+constexpr auto typingPace = std::chrono::milliseconds(40);
 
 // The desktop's usable area in logical units (the whole display when the
 // window system does not say).
@@ -110,10 +114,23 @@ int SdlPlatform::run(std::function<int()> program) {
     // only the watch below ever takes these signals.
     blockTerminalSignals();
     terminal_.takeOver();
+    // Before the signals' watch, whose job control tells it to look again.
+    terminalKeyboard_.emplace(terminal_, router_);
+    if (!terminalKeyboard_->problem.empty())
+        std::fprintf(stderr, "kalmeron: keys typed into the terminal are not read: %s\n",
+                     terminalKeyboard_->problem.c_str());
     std::optional<SignalWatch> signals;
     try {
         signals.emplace([this] { ending_.interrupt(); }, [this](int) { terminal_.handBack(); },
-                        [this] { terminal_.suspend(); }, [this] { return terminal_.resume(); });
+                        [this] {
+                            terminal_.suspend();
+                            terminalKeyboard_->lookAgain();
+                        },
+                        [this] {
+                            bool awaiting = terminal_.resume();
+                            terminalKeyboard_->lookAgain();
+                            return awaiting;
+                        });
     } catch (const std::system_error& error) {
         terminal_.handBack();
         startProblem_ = std::string("cannot start a thread: ") + error.code().message();
@@ -169,13 +186,27 @@ int SdlPlatform::run(std::function<int()> program) {
         programThread.join();
     }
     signals.reset();
+    terminalKeyboard_.reset();
 
     destroyWindow();
     router_.queue().setWaitObserver(nullptr);
     bell_.reset();
     if (sdlStarted_.exchange(false)) SDL_Quit();
     terminal_.handBack();
-    return startProblem_.empty() ? status_ : cannotStart();
+    if (!startProblem_.empty()) return cannotStart();
+    // A run that never had a screen failed, whatever its report.
+    return noScreen_ ? 1 : status_;
+}
+
+void SdlPlatform::typeEntries(std::vector<std::string> entries) {
+    if (!terminal_.inputIsTerminal()) {
+        linesToRead_.assign(entries.begin(), entries.end());
+        return;
+    }
+    for (const std::string& entry : entries) {
+        for (char c : entry) keysToType_.push_back(PcKey::character(static_cast<uint8_t>(c)));
+        keysToType_.push_back(PcKey::character('\r'));
+    }
 }
 
 int SdlPlatform::cannotStart() {
@@ -207,6 +238,7 @@ bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
     });
     // The report says only that the screen did not open; this says why.
     if (!opened) std::fprintf(stderr, "kalmeron: cannot open a window: %s\n", noWindowReason_.c_str());
+    noScreen_ = !opened;
     return opened;
 }
 
@@ -232,7 +264,20 @@ void SdlPlatform::signalInputInterrupt() {
 }
 
 std::optional<std::string> SdlPlatform::readInputLine(const std::function<void()>& onEvent) {
+    if (!linesToRead_.empty()) {
+        std::string line = std::move(linesToRead_.front());
+        linesToRead_.pop_front();
+        return line;
+    }
     return input_.next(inputInterrupt_, onEvent);
+}
+
+void SdlPlatform::noteEntry(float value) {
+    record_.entries.push_back(value);
+}
+
+void SdlPlatform::noteReport(std::string_view report) {
+    record_.report = report;
 }
 
 void SdlPlatform::wake() {
@@ -275,6 +320,8 @@ void SdlPlatform::showRunState(bool pictureDone, bool paused) {
 
 void SdlPlatform::showReturnWait() {
     ending_.noteReturnWait();
+    // The run is over: what was still to be typed is not the key it waits for.
+    postToMainThread([this] { keysToType_.clear(); });
 }
 
 void SdlPlatform::showTitle() {
@@ -324,32 +371,29 @@ bool SdlPlatform::runTasks() {
 }
 
 void SdlPlatform::waitWithoutWindow() {
-    // While no window is open the terminal is the keyboard: without a display
-    // the report's "any key" could otherwise never be pressed.
-    int keyboard = terminalKeysEnded_ ? -1 : terminal_.keyboardFd();
-    pollfd ready[2] = {{wakeRead_, POLLIN, 0}, {keyboard, POLLIN, 0}};
-    if (poll(ready, keyboard >= 0 ? 2 : 1, -1) < 0) return;
+    // The terminal's keys come by a thread of their own (terminalKeyboard_),
+    // with or without a window.
+    pollfd ready{wakeRead_, POLLIN, 0};
+    if (poll(&ready, 1, -1) < 0) return;
     char drained[64];
     while (read(wakeRead_, drained, sizeof drained) > 0) {
     }
-    if (keyboard >= 0 && ready[1].revents) takeTerminalKeys();
 }
 
-void SdlPlatform::takeTerminalKeys() {
-    uint8_t bytes[64];
-    ssize_t got = read(terminal_.keyboardFd(), bytes, sizeof bytes);
-    if (got < 0 && (errno == EINTR || errno == EAGAIN)) return;
-    if (got <= 0) {
-        terminalKeysEnded_ = true;  // hung up: nothing more will come
-        return;
-    }
-    std::vector<KeyboardInput> presses;
-    for (ssize_t i = 0; i < got; ++i) {
-        KeyStroke press;
-        press.pcKey = PcKey::character(bytes[i]);
-        presses.emplace_back(press);
-    }
-    router_.route(presses);
+void SdlPlatform::typeDueKey() {
+    if (keysToType_.empty() || Clock::now() < nextTypedKey_) return;
+    // As a press of the key: the watcher sees it, as it sees the window's.
+    KeyStroke press;
+    press.pcKey = keysToType_.front();
+    keysToType_.pop_front();
+    router_.route(press);
+    nextTypedKey_ = Clock::now() + typingPace;
+}
+
+int SdlPlatform::msUntilTypedKey() const {
+    if (keysToType_.empty()) return -1;
+    auto left = std::chrono::ceil<std::chrono::milliseconds>(nextTypedKey_ - Clock::now()).count();
+    return static_cast<int>(std::max<decltype(left)>(0, left));
 }
 
 void SdlPlatform::waitWithWindow() {
@@ -366,6 +410,7 @@ void SdlPlatform::waitWithWindow() {
     }
     if (int noticeLeft = msUntilNoticeEnds(); noticeLeft >= 0 && (timeout < 0 || noticeLeft < timeout))
         timeout = noticeLeft;
+    if (int typing = msUntilTypedKey(); typing >= 0 && (timeout < 0 || typing < timeout)) timeout = typing;
     SDL_Event event;
     int got = timeout < 0 ? SDL_WaitEvent(&event) : timeout == 0 ? SDL_PollEvent(&event)
                                                                    : SDL_WaitEventTimeout(&event, timeout);
@@ -374,6 +419,7 @@ void SdlPlatform::waitWithWindow() {
         got = SDL_PollEvent(&event);
     }
     endNoticeIfDue();
+    typeDueKey();
     presentIfDue();
 }
 
@@ -406,6 +452,7 @@ void SdlPlatform::runCommand(WindowCommand command) {
     switch (command) {
     case WindowCommand::toggleFullScreen: toggleFullScreen(); break;
     case WindowCommand::saveScreen: saveScreen(); break;
+    case WindowCommand::quit: ending_.endNow(); break;
     }
 }
 
@@ -421,6 +468,7 @@ void SdlPlatform::saveScreen() {
     if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) show(upload(frame_->takeChangedRows()));
     std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
     showNotice(name ? "saved " + *name : "cannot write here");
+    if (name) record_.savedFiles.push_back(*name);
 }
 
 bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]) {
@@ -454,6 +502,8 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
     showTitle();
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
+    // The first prompt shows for a moment before the entries are typed at it.
+    nextTypedKey_ = Clock::now() + typingLead;
     redrawNeeded_ = true;
     show(uploadWholeFrame());
     return true;

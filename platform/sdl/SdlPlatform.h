@@ -19,6 +19,7 @@
 #include "platform/RunEnding.h"
 #include "platform/sdl/bell.h"
 #include "platform/sdl/pcKeyboard.h"
+#include "platform/sdl/terminalKeyboard.h"
 #include "platform/terminal/lineReader.h"
 #include "platform/terminal/terminal.h"
 
@@ -41,6 +42,20 @@ public:
     // run needs cannot be had.
     int run(std::function<int()> program);
 
+    // Before run: entries typed at the prompts for the user, each followed
+    // by Enter, by the road the window's keys take, once the window shows
+    // the first prompt (read as the first lines of standard input instead,
+    // when that is not a terminal).
+    void typeEntries(std::vector<std::string> entries);
+
+    // What the run did, for a line that records it. Read once run returned.
+    struct RunRecord {
+        std::vector<float> entries;           // every entry accepted, in order
+        std::string report;                   // "*Break*" or the error's line
+        std::vector<std::string> savedFiles;  // by Print Screen, in order
+    };
+    const RunRecord& runRecord() const { return record_; }
+
     // Platform: on the program thread.
     bool inputIsConsole() const override;
     bool outputIsConsole() const override;
@@ -54,6 +69,8 @@ public:
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
     void showReturnWait() override;
+    void noteEntry(float value) override;
+    void noteReport(std::string_view report) override;
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -70,7 +87,8 @@ private:
     void serve();
     bool runTasks();  // false once the program has ended
     void waitWithoutWindow();
-    void takeTerminalKeys();
+    void typeDueKey();
+    int msUntilTypedKey() const;  // -1 when nothing is to be typed
     void showTitle();
     void waitWithWindow();
     void handleEvent(const SDL_Event& event);
@@ -95,7 +113,7 @@ private:
     // waiting. After any, the main thread looks again at what to show.
     KeyRouter router_{{.swallowed = [this] { signalInputInterrupt(); }, .routed = [this] { wake(); }}};
     RunEnding ending_{router_};
-    PcKeyboard keyboard_;
+    PcKeyboard keyboard_{/*quitKey=*/true};
     std::optional<Bell> bell_;
 
     std::atomic<bool> sdlStarted_{false};  // SIGINT may arrive before SDL is up
@@ -105,7 +123,6 @@ private:
     // poll then): a byte in this pipe.
     int wakeRead_ = -1, wakeWrite_ = -1;
     int inputInterrupt_ = -1;  // an eventfd: a stroke was swallowed while a line was awaited
-    bool terminalKeysEnded_ = false;
     std::string noWindowReason_;  // why no window opens, for standard error
     std::string startProblem_;    // why the run cannot start, if it cannot
 
@@ -130,6 +147,14 @@ private:
     Clock::time_point noticeEnd_{};
     bool redrawNeeded_ = false;  // the window system lost or resized the picture
     Clock::time_point lastPresent_{};
+
+    std::deque<PcKey> keysToType_;        // main thread: the command line's entries
+    Clock::time_point nextTypedKey_{};
+    std::deque<std::string> linesToRead_;  // program thread: the same, as lines
+    bool noScreen_ = false;                // program thread: the window did not open
+    RunRecord record_;  // entries and report from the program thread, files from main
+    // Last, so that it stops before what it reads and feeds goes.
+    std::optional<TerminalKeyboard> terminalKeyboard_;
 };
 
 }  // namespace kalmeron

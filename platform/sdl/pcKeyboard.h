@@ -34,6 +34,9 @@ struct KeyboardOutput {
 // so the keyboard layout applies; everything else is read from the key events.
 class PcKeyboard {
 public:
+    // `quitKey`: Ctrl+Q is one of the window's keys (WindowKeys).
+    explicit PcKeyboard(bool quitKey = false) : windowKeys_(quitKey) {}
+
     // Takes one SDL event (SDL_KEYDOWN incl. repeats, SDL_KEYUP, SDL_TEXTINPUT;
     // others make nothing). Every press and release becomes a KeyStroke,
     // carrying what a press yields; typed text becomes keys alone. The

@@ -1,7 +1,9 @@
 #include "platform/terminal/terminal.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include "platform/terminal/crashRestore.h"
@@ -93,6 +95,22 @@ bool Terminal::resume() {
 void Terminal::clear() {
     std::lock_guard lock(mutex_);
     if (outputIsTerminal_ && !awaitingForeground_) writeAllToOutput(terminalCode::clear);
+}
+
+ssize_t Terminal::takeTypedKeys(uint8_t* bytes, size_t size) {
+    std::lock_guard lock(mutex_);
+    if (!inputIsTerminal_ || ttyFd_.load() != STDIN_FILENO) return 0;
+    int waiting = 0;
+    if (ioctl(STDIN_FILENO, FIONREAD, &waiting) != 0) return errno == EIO ? -1 : 0;
+    if (waiting <= 0) {
+        // Nothing to read: either nothing came, or the line is gone.
+        pollfd ready{STDIN_FILENO, POLLIN, 0};
+        return poll(&ready, 1, 0) > 0 && (ready.revents & (POLLHUP | POLLERR)) ? -1 : 0;
+    }
+    // No more than is there: the read never blocks.
+    ssize_t got = read(STDIN_FILENO, bytes, std::min(size, static_cast<size_t>(waiting)));
+    if (got > 0) return got;
+    return got == 0 || errno == EIO ? -1 : 0;
 }
 
 void writeAllToOutput(std::string_view bytes) {

@@ -3,6 +3,7 @@
 // While the run lasts, keys typed into it do not echo over it and its cursor
 // is hidden; at the end it gets back exactly the settings it had.
 #include <atomic>
+#include <cstdint>
 #include <mutex>
 #include <string_view>
 #include <termios.h>
@@ -44,6 +45,13 @@ public:
     // Blank screen, cursor home; only when standard output is a terminal
     // and the job holds it.
     void clear();
+
+    // Keys typed into the terminal while it is taken over: up to `size` of
+    // the bytes already there, without waiting (0 when none are, or while
+    // the terminal is the shell's); -1 once it has hung up. Any thread: a
+    // hand-back never comes between the look and the read, so the shell's
+    // keys are never taken.
+    ssize_t takeTypedKeys(uint8_t* bytes, size_t size);
 
 private:
     int controllingFd() const;  // the terminal whose settings are ours to change, or -1

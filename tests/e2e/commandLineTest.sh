@@ -18,7 +18,7 @@ run() {
 
 for help in --help -h; do
     run 0 "$help"
-    grep -q '^usage: kalmeron$' out || e2eFail "kalmeron $help printed: $(cat out)"
+    grep -q '^usage: kalmeron \[FIRSTSTEP X1 X2 Y1 Y2\]$' out || e2eFail "kalmeron $help printed: $(cat out)"
     [[ ! -s err ]] || e2eFail "kalmeron $help wrote to standard error: $(cat err)"
 done
 run 0 --version
@@ -26,14 +26,15 @@ run 0 --version
 License MIT: <https://opensource.org/licenses/MIT>.
 This is free software: you are free to change and redistribute it.
 There is NO WARRANTY, to the extent permitted by law." ]] || e2eFail "--version printed: $(cat out)"
-for args in "--bogus" "1" "--help extra" "-V -V"; do
+for args in "--bogus" "1" "--help extra" "-V -V" "1 2 4 2" "1 2 4 2 4 8" "-x 2"; do
     run 2 $args
     [[ ! -s out ]] || e2eFail "kalmeron $args wrote to standard output: $(cat out)"
     [[ "$(wc -l <err)" -eq 1 ]] && grep -q "^kalmeron: .*Try 'kalmeron --help'" err ||
         e2eFail "kalmeron $args: the refusal was: $(cat err)"
 done
 
-# No display: the report alone on standard output, and one line of why.
+# No display: the report alone on standard output, one line of why, and
+# status 1: the run failed.
 report='^'$'\r''$|^Illegal function call in line .*'$'\r''$'
 checkNoDisplay() {
     local why=$1
@@ -41,13 +42,13 @@ checkNoDisplay() {
     [[ "$(wc -l <err)" -eq 1 ]] && grep -q "^kalmeron: cannot open a window: $why" err ||
         e2eFail "without a display stderr was: $(cat err)"
 }
-run 0
+run 1
 checkNoDisplay "neither DISPLAY nor WAYLAND_DISPLAY is set"
 silent=1
 while [[ -e /tmp/.X11-unix/X$silent || -e /tmp/.X$silent-lock ]]; do silent=$((silent + 1)); done
 status=0
 DISPLAY=:$silent "$kalmeron" </dev/null >out 2>err || status=$?
-[[ $status -eq 0 ]] || e2eFail "with a display that does not answer: status $status"
+[[ $status -eq 1 ]] || e2eFail "with a display that does not answer: status $status, not 1"
 # Which words SDL uses is its own; the display asked for is named.
 checkNoDisplay ".*:$silent"
 e2eNote "passed"

@@ -121,14 +121,33 @@ startProgram() {
 
 # startOnTerminal DIRECTORY OUTPUT [LAUNCHER...]: starts the program under
 # test as from a terminal of its own (ptyRun.py), in DIRECTORY, through
-# LAUNCHER when one is given (taskset, say); what the terminal shows goes to
-# OUTPUT and ptyRun's pid is in e2eProgramPid.
+# LAUNCHER when one is given (taskset, say), with the arguments in the array
+# e2eProgramArgs; what the terminal shows goes to OUTPUT and ptyRun's pid is
+# in e2eProgramPid. With e2eTerminalInput set (see openTerminalInput), what
+# is written to that descriptor is typed into the terminal.
+e2eProgramArgs=()
 startOnTerminal() {
     local directory=$1 output=$2
     shift 2
     needTool python3 "it provides the terminal"
-    (cd "$directory" && exec "$@" python3 "$e2eDir/ptyRun.py" "$output" "$kalmeron") </dev/null &
+    (cd "$directory" && PTY_INPUT=${e2eTerminalInput:+$e2eWork/terminal-input} \
+        exec "$@" python3 "$e2eDir/ptyRun.py" "$output" "$kalmeron" "${e2eProgramArgs[@]}") </dev/null &
     e2eProgramPid=$!
+}
+
+# openTerminalInput: a named pipe that the next startOnTerminal types into
+# its terminal, held open on the descriptor e2eTerminalInput:
+# typeIntoTerminal TEXT (printf's escapes apply).
+e2eTerminalInput=""
+openTerminalInput() {
+    mkfifo "$e2eWork/terminal-input"
+    exec {e2eTerminalInput}<>"$e2eWork/terminal-input"
+}
+
+typeIntoTerminal() {
+    [[ -n "$e2eTerminalInput" ]] || e2eFail "typeIntoTerminal without openTerminalInput"
+    # shellcheck disable=SC2059
+    printf "$1" >&"$e2eTerminalInput"
 }
 
 # openInputPipe: a named pipe for the program's standard input, held open

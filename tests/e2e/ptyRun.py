@@ -2,7 +2,8 @@
 terminal: its standard input and output are that terminal, it is the
 foreground job there. What it writes to the terminal goes to OUT; the
 signals that end a run are passed on; the exit status is the command's
-(128 + signal when a signal ended it).
+(128 + signal when a signal ended it). With PTY_INPUT naming a file (a
+named pipe), whatever is written to it is typed into the terminal.
 
 Usage: python3 ptyRun.py OUT COMMAND [ARG...]
 """
@@ -11,6 +12,19 @@ import os
 import pty
 import signal
 import sys
+import threading
+
+
+def type_into(master, path):
+    with open(path, "rb", buffering=0) as typed:
+        while True:
+            chunk = typed.read(4096)
+            if not chunk:
+                return
+            try:
+                os.write(master, chunk)
+            except OSError:
+                return
 
 
 def main():
@@ -20,6 +34,8 @@ def main():
         os.execv(command[0], command)
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, lambda number, frame: os.kill(pid, number))
+    if os.environ.get("PTY_INPUT"):
+        threading.Thread(target=type_into, args=(master, os.environ["PTY_INPUT"]), daemon=True).start()
     with open(out_path, "wb") as out:
         while True:
             try:

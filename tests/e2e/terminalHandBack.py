@@ -51,8 +51,8 @@ ENDINGS = [
     ("SIGINT twice", SECOND_INTERRUPT, ("exit", 0)),
     ("SIGINT, then the close button", BREAK_THEN_CLOSE, ("exit", 0)),
     # Without a display the graphics screen cannot be selected: the report
-    # stands on the terminal, whose keys then end the wait.
-    ("no display", NO_DISPLAY, ("exit", 0)),
+    # stands on the terminal, whose keys then end the wait; the run failed.
+    ("no display", NO_DISPLAY, ("exit", 1)),
     # The display going away mid-run: the X library ends the process itself.
     ("display lost", DISPLAY_LOST, ("exit", 1)),
 ] + [

@@ -37,9 +37,10 @@ windowGone || e2eFail "a key after Ctrl+Break did not end the run"
 waitForEnd 10
 [[ $e2eStatus -eq 0 ]] || e2eFail "the run ended with status $e2eStatus, not 0"
 # Taken over (cursor hidden, screen cleared), given back cleared with the
-# cursor shown.
+# cursor shown, and then the line that records the run.
 grep -q $'\e\[?25l' "$terminal" && grep -q $'\e\[H\e\[2J' "$terminal" ||
     e2eFail "the terminal was not cleared with its cursor hidden"
-[[ "$(tail -c 13 "$terminal")" == $'\e[H\e[2J\e[?25h' ]] ||
-    e2eFail "the terminal was not left cleared with its cursor shown: $(tail -c 40 "$terminal" | od -c | head -3)"
+record=$'kalmeron 1 -2 4 -2 4: *Break*\r'  # and its LF, which $(...) drops
+[[ "$(tail -c $((13 + ${#record} + 1)) "$terminal")" == $'\e[H\e[2J\e[?25h'"$record" ]] ||
+    e2eFail "the terminal was not left cleared with its cursor shown, then the record: $(tail -c 60 "$terminal" | od -c | head -5)"
 e2eNote "passed"
