@@ -93,4 +93,32 @@ TEST_F(WindowKeysTest, PrintScreenWithAnyModifierSavesAndTypesNothing) {
     EXPECT_EQ(queued(), std::vector<PcKey>{PcKey::character('a')});
 }
 
+TEST_F(WindowKeysTest, CtrlQEndsTheRunInTheDesktopsWindowOnly) {
+    PcKeyboard desktop{/*quitKey=*/true};
+    auto feedDesktop = [&](const SDL_Event& event) {
+        if (auto command = routeKeyEvent(desktop, event, router)) commands.push_back(*command);
+    };
+    feedDesktop(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL));
+    feedDesktop(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL));
+    feedDesktop(keyEvent(SDL_KEYUP, SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL));
+    // Q as the layout has it (AZERTY), or at its US place without Latin letters.
+    feedDesktop(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_A, SDLK_q, KMOD_RCTRL));
+    feedDesktop(keyEvent(SDL_KEYUP, SDL_SCANCODE_A, SDLK_q, KMOD_RCTRL));
+    feedDesktop(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_Q, 0x439, KMOD_LCTRL));
+    feedDesktop(keyEvent(SDL_KEYUP, SDL_SCANCODE_Q, 0x439, KMOD_LCTRL));
+    EXPECT_EQ(commands, (Commands{WindowCommand::quit, WindowCommand::quit, WindowCommand::quit}));
+    EXPECT_EQ(strokesSeen, 1);  // Ctrl alone, as always
+    EXPECT_TRUE(queued().empty());
+
+    // Ctrl+Alt+Q is not the quit key; on the page Ctrl+Q is the program's.
+    commands.clear();
+    feedDesktop(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL | KMOD_LALT));
+    press(SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL);
+    EXPECT_TRUE(commands.empty());
+    EXPECT_EQ(strokesSeen, 3);
+    std::vector<PcKey> keys = queued();
+    ASSERT_FALSE(keys.empty());
+    EXPECT_EQ(keys.back(), PcKey::character(17));
+}
+
 }  // namespace
