@@ -188,8 +188,41 @@ var Module = {
   onExit: () => kalmeronPage.write('\n[the program has ended: reload the page to run it again]\n'),
 };
 
-(() => {
+// Which build runs. Cross-origin isolated (the server sent the two headers,
+// or isolationWorker.js added them), the threaded one. Otherwise, where a
+// service worker may run, that worker is installed and the page reloads once
+// under it; where none may (file://, some private modes), or where even that
+// reload left the page without isolation, the one-thread build. The choice
+// and its reason go to the console and to <html data-build>.
+function chooseBuild() {
+  const reloadKey = 'kalmeronIsolationReload';
+  let reloaded = null;  // whether this load is the worker's reload; null: unknown
+  try {
+    reloaded = sessionStorage.getItem(reloadKey) !== null;
+    sessionStorage.removeItem(reloadKey);
+  } catch (e) { /* no session storage */ }
+  const oneThread = (why) => Promise.resolve({ threads: false, why });
+  if (self.crossOriginIsolated) {
+    const by = reloaded || (navigator.serviceWorker && navigator.serviceWorker.controller) ? 'its service worker'
+      : 'the server';
+    return Promise.resolve({ threads: true, why: `the page is cross-origin isolated by ${by}` });
+  }
+  if (!self.isSecureContext || !navigator.serviceWorker) return oneThread('no service worker can run here');
+  if (reloaded === null) return oneThread('no session storage to reload by');  // a reload could repeat
+  if (reloaded) return oneThread('the service worker did not isolate the page');
+  return navigator.serviceWorker.register('isolationWorker.js').then(() => navigator.serviceWorker.ready).then(() => {
+    sessionStorage.setItem(reloadKey, '1');
+    location.reload();
+    return null;
+  }, (error) => oneThread(`the service worker did not start (${error})`));
+}
+
+chooseBuild().then((build) => {
+  if (!build) return;  // reloading
+  const name = build.threads ? 'threaded' : 'one-thread';
+  console.info(`kalmeron: the ${name} build: ${build.why}`);
+  document.documentElement.dataset.build = name;
   const script = document.createElement('script');
-  script.src = kalmeronPage.threads ? 'kalmeron.js' : 'kalmeron-single.js';
+  script.src = build.threads ? 'kalmeron.js' : 'kalmeron-single.js';
   document.body.appendChild(script);
-})();
+});
