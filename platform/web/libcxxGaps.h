@@ -1,9 +1,11 @@
 #pragma once
-// What emscripten's libc++ (13) lacks of C++20 and the shared sources use,
-// filled in for the web build only (given to every file with -include).
+// What emscripten's libc++ (13) lacks of C++20, and its C library of Linux,
+// that the shared sources use, filled in for the web build only (given to
+// every file with -include).
 #include <bit>
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <system_error>
@@ -37,5 +39,29 @@ inline from_chars_result from_chars(const char* first, const char* last, double&
     return {stop, errc{}};
 }
 
+// The shortest text that reads back as `value` (musl's strtof rounds
+// correctly), in printf's %g form rather than to_chars's own choice of form.
+inline to_chars_result to_chars(char* first, char* last, float value) {
+    char text[32];
+    int length = 0;
+    for (int digits = 1; digits <= 9; ++digits) {
+        length = snprintf(text, sizeof text, "%.*g", digits, double(value));
+        if (strtof(text, nullptr) == value || value != value) break;
+    }
+    if (length < 0 || length > last - first) return {last, errc::value_too_large};
+    memcpy(first, text, size_t(length));
+    return {first + length, errc{}};
+}
+
 }  // namespace std
+#endif
+
+// The page's C library has no renameat2: a rename that must not replace
+// takes the way of file systems without the flag (EINVAL).
+#if defined(__EMSCRIPTEN__) && !defined(RENAME_NOREPLACE)
+#define RENAME_NOREPLACE 1
+inline int renameat2(int, const char*, int, const char*, unsigned) {
+    errno = EINVAL;
+    return -1;
+}
 #endif
