@@ -383,7 +383,7 @@ TEST(RenderTool, RunTimeErrorReportsAndStillWritesThePictureDrawnUpToIt) {
             args.insert(args.end(), c.entries.begin(), c.entries.end());
             ToolRun run = runTool(args);
             EXPECT_EQ(run.status, 1);
-            EXPECT_EQ(run.err, expected.report + "\n");
+            EXPECT_EQ(run.err, "kalmeron-render: " + expected.report + "\n");
             DecodedPng png = decodePng(run.out);
             ASSERT_TRUE(png.valid);
             ASSERT_EQ(png.indices, expected.frame);

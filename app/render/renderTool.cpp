@@ -138,7 +138,7 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     unsigned threads = line.threads ? line.threads : usableCores();
     ProgressBar bar{streams.err, ProgressClock::now()};
     Picture picture = renderPicture(check.parameters, threads, streams.errIsTerminal ? &bar : nullptr);
-    if (picture.failure) std::fprintf(streams.err, "%s\n", reportLine(*picture.failure).c_str());
+    if (picture.failure) std::fprintf(streams.err, "%s: %s\n", toolName, reportLine(*picture.failure).c_str());
     if (!writePicture(picture, line.outputPath, streams, unfinished)) return renderStatus::notWritten;
     return picture.failure ? renderStatus::runTimeError : renderStatus::done;
 }
