@@ -4,7 +4,8 @@
 # tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and the
 # fuzzers for a bounded time; then the threaded tests under ThreadSanitizer;
 # then an aarch64 cross build under qemu, whose pictures must be x86-64's;
-# last, the web page in headless Chromium.
+# then the Debian package made from the normal build; last, the web page
+# and its bundle in headless Chromium.
 # Every stage runs even when an earlier one failed; the failures are listed
 # at the end and make the exit status non-zero.
 set -uo pipefail
@@ -56,20 +57,31 @@ aarch64() {
     tests/aarch64/samePictures.sh build/kalmeron-render build-aarch64/kalmeron-render
 }
 
+# The Debian package, made by cpack in the normal build (so after it): lintian,
+# its contents, its programs run unpacked, its bytes again, uninstall.
+package() {
+  tests/package/packageTest.sh build
+}
+
 # The web page: its lanes' tests in node, then both of its builds in headless
-# Chromium, held to the native build's pictures (so after the normal stage).
+# Chromium, held to the native build's pictures (so after the normal stage);
+# then its bundle for static hosts, unpacked and served as a host would.
 web() {
   tools/install-deps.sh web &&
     cmake -S . -B build-web --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake >/dev/null &&
     cmake --build build-web -j"$jobs" &&
     (cd build-web && ctest --output-on-failure) &&
-    /usr/bin/python3 tests/web/webPageTest.py build-web/web build/kalmeron-render build/frameDump
+    /usr/bin/python3 tests/web/webPageTest.py build-web/web build/kalmeron-render build/frameDump &&
+    cmake --build build-web --target web-dist &&
+    /usr/bin/python3 tests/web/bundleTest.py "build-web/kalmeron-web-$(sed -n '1s/^kalmeron \([^ ]*\) .*/\1/p' NEWS).tar.gz" \
+      build/kalmeron-render
 }
 
 stage "normal build and tests" normal
 stage "sanitizers and fuzzers" sanitized
 stage "ThreadSanitizer" threaded
 stage "aarch64 under qemu" aarch64
+stage "Debian package" package
 stage "web page in headless Chromium" web
 
 if ((${#failed[@]})); then
