@@ -3,7 +3,10 @@ terminal: its standard input and output are that terminal, it is the
 foreground job there. What it writes to the terminal goes to OUT; the
 signals that end a run are passed on; the exit status is the command's
 (128 + signal when a signal ended it). With PTY_INPUT naming a file (a
-named pipe), whatever is written to it is typed into the terminal.
+named pipe), whatever is written to it is typed into the terminal. With PTY_JOB_CONTROL set, the
+command runs as a shell's foreground job: when it stops (Ctrl+Z), the
+terminal is the shell's for half a second, then the job's again, and the job
+is continued, as "fg" would.
 
 Usage: python3 ptyRun.py OUT COMMAND [ARG...]
 """
@@ -13,6 +16,7 @@ import pty
 import signal
 import sys
 import threading
+import time
 
 
 def type_into(master, path):
@@ -27,10 +31,35 @@ def type_into(master, path):
                 return
 
 
+def run_as_job(command):
+    """In the terminal's session leader: the command as its foreground job."""
+    signal.signal(signal.SIGTTOU, signal.SIG_IGN)  # handing the terminal around
+    job = os.fork()
+    if job == 0:
+        os.setpgid(0, 0)
+        os.tcsetpgrp(0, os.getpid())
+        signal.signal(signal.SIGTTOU, signal.SIG_DFL)
+        os.execv(command[0], command)
+    try:
+        os.setpgid(job, job)
+    except OSError:
+        pass  # the job did it first
+    while True:
+        _, status = os.waitpid(job, os.WUNTRACED)
+        if not os.WIFSTOPPED(status):
+            os._exit(128 + os.WTERMSIG(status) if os.WIFSIGNALED(status) else os.WEXITSTATUS(status))
+        os.tcsetpgrp(0, os.getpgrp())
+        time.sleep(0.5)
+        os.tcsetpgrp(0, job)
+        os.killpg(job, signal.SIGCONT)
+
+
 def main():
     out_path, command = sys.argv[1], sys.argv[2:]
     pid, master = pty.fork()
     if pid == 0:
+        if os.environ.get("PTY_JOB_CONTROL"):
+            run_as_job(command)
         os.execv(command[0], command)
     for sig in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
         signal.signal(sig, lambda number, frame: os.kill(pid, number))

@@ -64,6 +64,25 @@ waitForEnd 10
 [[ $e2eStatus -eq 0 ]] || e2eFail "Ctrl+C twice: the run ended with status $e2eStatus, not 0"
 recordIs "kalmeron 1 2 4 0.5 4.5: *Break*"
 
+e2eNote "the terminal's keys after Ctrl+Z and the job continued"
+# A shell's job: Ctrl+Z stops it and hands the terminal back; half a second
+# later it is the job's again, continued as "fg" continues it.
+e2eProgramArgs=()
+PTY_JOB_CONTROL=1 startOnTerminal "$e2eWork" "$terminal"
+window=$(findWindow)
+typeIntoTerminal '1\r'
+sleep 0.5
+typeIntoTerminal '\x1a'
+sleep 2
+typeIntoTerminal '2\r4\r2\r4\r'
+waitForFrame "$window" "$e2eWork/picture.ppm" 120
+grep -q $'\e\[?25h.*\e\[?25l' <(tr -d '\n' <"$terminal") || e2eFail "the terminal was not handed back and taken again"
+typeIntoTerminal '\x03'
+sleep 0.5
+typeIntoTerminal '\x03'
+waitForEnd 10
+recordIs "kalmeron 1 2 4 2 4: *Break*"
+
 e2eNote "a run-time error: the report in the record, its key typed into the terminal"
 e2eProgramArgs=(-1 2 4 2 4)
 startOnTerminal "$e2eWork" "$terminal"
