@@ -1,10 +1,14 @@
-"""Times the web page in headless Chromium, both builds, against native
-kalmeron-render with the same number of threads: from navigation to the
-first prompt on the screen, and from the last entry's Enter to "KALMERON -
-done", medians of a few runs; and the bytes each build's page downloads.
+"""Times the web page in headless Chromium against native kalmeron-render
+with the same number of threads: the threaded build served with the
+isolation headers, the threaded build isolated by its service worker on a
+server without them (its first prompt after the worker's reload), and the
+one-thread build (no worker to be had): from navigation to the first prompt
+on the screen, and from the last entry's Enter to "KALMERON - done", medians
+of a few runs; and the bytes each build's page downloads.
 Usage: /usr/bin/python3 bench/webPageBench.py WEBDIR KALMERON-RENDER [RUNS]"""
 import asyncio
 import os
+import shutil
 import statistics
 import subprocess
 import sys
@@ -77,20 +81,27 @@ def pageBytes(webDir, threads):
 
 async def main(webDir, render, runs):
     with tempfile.TemporaryDirectory() as work:
+        # The page without its service worker: the one-thread build.
+        workerless = os.path.join(work, 'workerless')
+        shutil.copytree(webDir, workerless, ignore=shutil.ignore_patterns('isolationWorker.js'))
         browser = Browser(work)
         try:
-            for isolated in (True, False):
-                server = serve(webDir, isolated)
+            for name, folder, isolated in (('threads, headers', webDir, True),
+                                           ('threads, service worker', webDir, False),
+                                           ('one thread', workerless, False)):
+                server = serve(folder, isolated)
                 url = f'http://127.0.0.1:{server.server_address[1]}/index.html'
                 results = [await runOnce(browser, url) for _ in range(runs)]
                 server.shutdown()
                 threads = results[0][2]
+                if (threads > 1) != name.startswith('threads'):
+                    raise SystemExit(f'{name}: the page ran the {"threaded" if threads > 1 else "one-thread"} build')
                 prompt = statistics.median(r[0] for r in results)
                 picture = statistics.median(r[1] for r in results)
                 native = nativeSeconds(render, threads, runs)
-                print(f'{"threads" if isolated else "one thread"} ({threads}): first prompt {prompt:.3f} s, '
+                print(f'{name} ({threads}): first prompt {prompt:.3f} s, '
                       f'last entry to done {picture:.3f} s, native kalmeron-render --threads {threads} '
-                      f'{native:.3f} s ({picture / native:.1f}x), page {pageBytes(webDir, isolated)} bytes')
+                      f'{native:.3f} s ({picture / native:.1f}x), page {pageBytes(folder, threads > 1)} bytes')
         finally:
             browser.close()
 
