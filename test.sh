@@ -39,9 +39,9 @@ sanitized() {
 # router, pause and break, the endings) once more under ThreadSanitizer.
 threaded() {
   cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMERON_TSAN=ON -DKALMERON_E2E=OFF >/dev/null &&
-    cmake --build build-tsan --target unitTests -j"$jobs" &&
+    cmake --build build-tsan --target unitTests drawingTurnTests -j"$jobs" &&
     (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" \
-      -R 'ParallelScan|Pause|Break|LinePoll|KeyboardWatcher|KeyRouter|RedirectedInput|FrameBuffer|Ending')
+      -R 'ParallelScan|Pause|Break|LiveRun|LinePoll|KeyboardWatcher|KeyRouter|RedirectedInput|FrameBuffer|Ending')
 }
 
 # The aarch64 build under qemu: its unit tests, then whole pictures that must

@@ -23,3 +23,4 @@ set_target_properties(webLaneTests PROPERTIES SUFFIX .js)
 
 enable_testing()
 add_test(NAME webLanes COMMAND ${NODE} $<TARGET_FILE:webLaneTests>)
+set_tests_properties(webLanes PROPERTIES TIMEOUT ${testTimeout})

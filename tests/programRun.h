@@ -14,12 +14,19 @@ struct ProgramRun {
     RendererState state{};
 };
 
+// The run with the renderer's variables where the caller can read them: on
+// the program thread while it runs (a drawing's turn), on any other after.
+inline std::optional<int> runProgramOn(FakePlatform& platform, RendererState& state) {
+    try {
+        return runProcess(platform, state);
+    } catch (const KeyQueueClosed&) {
+        return std::nullopt;
+    }
+}
+
 inline ProgramRun runProgramOn(FakePlatform& platform) {
     ProgramRun run;
-    try {
-        run.exitStatus = runProcess(platform, run.state);
-    } catch (const KeyQueueClosed&) {
-    }
+    run.exitStatus = runProgramOn(platform, run.state);
     return run;
 }
 

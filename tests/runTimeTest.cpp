@@ -1,11 +1,7 @@
 #include <gtest/gtest.h>
 
-#include <condition_variable>
-#include <future>
-#include <mutex>
 #include <regex>
 #include <set>
-#include <thread>
 
 #include "console/runToEnding.h"
 #include "console/runTimeError.h"
@@ -166,115 +162,6 @@ TEST(Termination, BreakAndPauseDoNotEndTheWait) {
     ProgramRun run = runProgramOn(platform);
     ASSERT_EQ(run.exitStatus, 0);
     EXPECT_TRUE(platform.scriptSpent());
-}
-
-// The program on its own thread, as on the real platform, with strokes
-// delivered while it computes.
-struct LiveRun {
-    FakePlatform platform;
-    // Whether the program thread is blocked in the key queue, as the queue tells it.
-    std::mutex waitMutex;
-    std::condition_variable waitChanged;
-    bool blocked = false;
-    std::future<ProgramRun> result;
-    void start() {
-        platform.holdOpen = true;
-        platform.keyQueue().setWaitObserver([this](bool waiting) {
-            {
-                std::lock_guard lock(waitMutex);
-                blocked = waiting;
-            }
-            waitChanged.notify_all();
-        });
-        result = std::async(std::launch::async, [this] { return runProgramOn(platform); });
-    }
-    // Until the program thread blocks in the key queue; false when it does
-    // not within a few seconds.
-    bool waitUntilBlocked() {
-        std::unique_lock lock(waitMutex);
-        return waitChanged.wait_for(lock, std::chrono::seconds(10), [this] { return blocked; });
-    }
-    bool stillBlocked() {
-        std::lock_guard lock(waitMutex);
-        return blocked;
-    }
-    // Waits until the picture has reached the given row.
-    void waitForRow(int y) {
-        for (int i = 0; i < 20000; ++i) {
-            std::vector<uint8_t> frame = platform.frame();
-            if (!frame.empty() && std::any_of(frame.begin() + y * frameWidth, frame.begin() + (y + 1) * frameWidth,
-                                              [](uint8_t p) { return p != 0; }))
-                return;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        }
-        FAIL() << "the scan never got there";
-    }
-    // Nothing more will be typed: the program's next wait ends the run.
-    void finish() { platform.finish(); }
-    static constexpr int textRowPixels = 16;
-    // A quick picture, frozen once its scan is under way. False when the
-    // pause never took hold.
-    bool startAndPause() {
-        typeEntries(platform, {"250", "2", "4", "2", "4"});
-        start();
-        // Below the prompts' text row: the scan has begun.
-        waitForRow(textRowPixels + 1);
-        platform.deliver(ctrlNumLock());
-        // Until the program's next line takes the pause, a key would be
-        // typed, not resume it.
-        return platform.waitForRunState({false, true});
-    }
-};
-
-TEST(Break, DuringTheScanStopsItWithinALine) {
-    LiveRun live;
-    typeEntries(live.platform, {"1", "2", "4", "2", "4"});
-    live.platform.typeText("k");
-    live.start();
-    live.waitForRow(2);
-    live.platform.deliver(ctrlBreak());
-    ProgramRun run = live.result.get();
-    ASSERT_EQ(run.exitStatus, 0);
-    EXPECT_LT(run.state.row, 100);
-    EXPECT_EQ(rowText(live.platform.shownFrame, 2), "Hit any key to return to system");
-    // Untouched below: the scan stopped where the break found it.
-    EXPECT_EQ(live.platform.shownFrame[479 * frameWidth + 639], 0);
-}
-
-TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
-    LiveRun live;
-    ASSERT_TRUE(live.startAndPause());
-    // Held: the program thread blocks at its line (a scan that went on would
-    // never wait for the keyboard), the picture as it was.
-    ASSERT_TRUE(live.waitUntilBlocked());
-    using State = std::pair<bool, bool>;
-    EXPECT_EQ(live.platform.runStates(), (std::vector<State>{{false, true}})) << "blocked, but not by the pause";
-    std::vector<uint8_t> first = live.platform.frame();
-    // Ctrl and Shift pass, the lock keys and Alt are swallowed: still held.
-    for (PhysicalKey k : {PhysicalKey::ctrl, PhysicalKey::shift, PhysicalKey::capsLock, PhysicalKey::alt, PhysicalKey::insert})
-        live.platform.deliver({k, false, false, false, false, std::nullopt});
-    live.platform.deliver({PhysicalKey::numLock, true, true, false, false, std::nullopt});
-    EXPECT_TRUE(live.stillBlocked());
-    EXPECT_EQ(live.platform.frame(), first);
-    live.platform.deliver(pressOf(key('x')));  // resumes, and is not queued
-    live.waitForRow(479);
-    live.finish();
-    ProgramRun run = live.result.get();
-    EXPECT_FALSE(run.exitStatus);  // the picture completed; the final wait found no key
-    EXPECT_EQ(run.state.row, 481);
-    // What the window's title is told: held, going again, then done.
-    EXPECT_EQ(live.platform.runStates(), (std::vector<State>{{false, true}, {false, false}, {true, false}}));
-}
-
-TEST(Pause, BreakWhilePausedResumes) {
-    LiveRun live;
-    ASSERT_TRUE(live.startAndPause());
-    live.platform.deliver(ctrlBreak());
-    live.waitForRow(479);
-    live.finish();
-    ProgramRun run = live.result.get();
-    EXPECT_FALSE(run.exitStatus);
-    EXPECT_EQ(run.state.row, 481);
 }
 
 }  // namespace

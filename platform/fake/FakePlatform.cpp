@@ -9,6 +9,32 @@ FakePlatform::FakePlatform() {
     router_.queue().setFeeder([this] { return feedNextStep(); });
 }
 
+#ifdef KALMERON_FRAME_TURNS
+namespace {
+
+// The platform whose graphics screen the program on this thread draws:
+// frameTurn gets the frame alone.
+thread_local FakePlatform* drawingFor = nullptr;
+
+}  // namespace
+
+void frameTurn(FrameBuffer&) {
+    if (drawingFor) drawingFor->drawingTurn();
+}
+
+void FakePlatform::afterDrawing(std::function<bool()> reached, std::function<void()> action) {
+    drawingReached_ = std::move(reached);
+    drawingAction_ = std::move(action);
+}
+
+void FakePlatform::drawingTurn() {
+    if (!drawingAction_ || !drawingReached_()) return;
+    std::function<void()> action = std::move(drawingAction_);
+    drawingAction_ = nullptr;
+    action();
+}
+#endif
+
 KeyStroke pressOf(PcKey key) {
     KeyStroke stroke;
     stroke.pcKey = key;
@@ -40,7 +66,7 @@ std::vector<FakePlatform::RunState> FakePlatform::runStates() const {
 
 bool FakePlatform::waitForRunState(RunState state) const {
     std::unique_lock lock(runStateMutex_);
-    return runStateShown_.wait_for(lock, std::chrono::seconds(10), [&] {
+    return runStateShown_.wait_for(lock, std::chrono::seconds(60), [&] {
         return std::find(runStates_.begin(), runStates_.end(), state) != runStates_.end();
     });
 }
@@ -103,12 +129,18 @@ bool FakePlatform::openGraphics(const FrameBuffer& frame, const Rgb (&shownPalet
     }
     std::copy(std::begin(shownPalette), std::end(shownPalette), palette);
     graphicsOpen = true;
+#ifdef KALMERON_FRAME_TURNS
+    drawingFor = this;
+#endif
     return true;
 }
 
 void FakePlatform::closeGraphics() {
     shownFrame = frame();
     graphicsOpen = false;
+#ifdef KALMERON_FRAME_TURNS
+    drawingFor = nullptr;
+#endif
     // Once this returns no test thread still reads the frame, which the
     // program then frees.
     std::lock_guard lock(frameMutex_);

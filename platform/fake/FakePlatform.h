@@ -32,6 +32,15 @@ public:
     void finish();
     // Strokes made right after start-up, before the program's first line.
     void typeAhead(std::vector<KeyStroke> strokes);
+#ifdef KALMERON_FRAME_TURNS
+    // Where every drawing gives a turn (a build with KALMERON_FRAME_TURNS):
+    // runs `action` on the program thread right after the first drawing at
+    // which `reached()` holds, then never again. What the user does at a
+    // defined point of the picture, which no timing on another thread can
+    // promise. Set before the program starts; both run on its thread.
+    void afterDrawing(std::function<bool()> reached, std::function<void()> action);
+    void drawingTurn();  // every drawing's, on the program thread
+#endif
 
     // Settings of the machine.
     bool graphicsAvailable = true;
@@ -65,7 +74,7 @@ public:
     void showRunState(bool pictureDone, bool paused) override;
     using RunState = std::pair<bool, bool>;  // picture done, paused
     std::vector<RunState> runStates() const;  // every state shown, in order
-    // Waits (up to a few seconds) until `state` has been shown.
+    // Waits (up to a minute: slow builds draw slowly) until `state` has been shown.
     bool waitForRunState(RunState state) const;
 
     // Shows a stroke to the watcher and queues what passes, by the road the
@@ -97,6 +106,10 @@ private:
     RunEnding ending_{router_};
     std::vector<KeyStroke> typeAhead_;
     size_t nextLine_ = 0;
+#ifdef KALMERON_FRAME_TURNS
+    std::function<bool()> drawingReached_;
+    std::function<void()> drawingAction_;
+#endif
 };
 
 // A press of a key that yields `key`, as the keyboard would send it.
