@@ -81,14 +81,16 @@ def pageBytes(webDir, threads):
 
 async def main(webDir, render, runs):
     with tempfile.TemporaryDirectory() as work:
-        # The page without its service worker: the one-thread build.
-        workerless = os.path.join(work, 'workerless')
-        shutil.copytree(webDir, workerless, ignore=shutil.ignore_patterns('isolationWorker.js'))
+        # The page with the service worker its bundle adds; without it, and
+        # without the headers, the page runs the one-thread build.
+        withWorker = os.path.join(work, 'withWorker')
+        shutil.copytree(webDir, withWorker)
+        shutil.copy(os.path.join(os.path.dirname(__file__), '..', 'platform', 'web', 'isolationWorker.js'), withWorker)
         browser = Browser(work)
         try:
             for name, folder, isolated in (('threads, headers', webDir, True),
-                                           ('threads, service worker', webDir, False),
-                                           ('one thread', workerless, False)):
+                                           ('threads, service worker', withWorker, False),
+                                           ('one thread', webDir, False)):
                 server = serve(folder, isolated)
                 url = f'http://127.0.0.1:{server.server_address[1]}/index.html'
                 results = [await runOnce(browser, url) for _ in range(runs)]

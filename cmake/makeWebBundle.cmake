@@ -1,5 +1,5 @@
 # cmake -DPAGE=web -DSTAGE=folder -DBUNDLE=x.tar.gz -DREADME=file -DTOP=source -DEPOCH=seconds -P makeWebBundle.cmake:
-# stages the page's files with the licence, the notices, the licence texts
+# stages the page's files and its service worker with the licence, the notices, the licence texts
 # and the README, and packs them. Every entry gets the same date
 # (SOURCE_DATE_EPOCH when set, else EPOCH), owner and mode rules, and the
 # archive lists them in name order: the same files give the same bytes.
@@ -19,7 +19,7 @@ file(GLOB pageFiles LIST_DIRECTORIES false ${PAGE}/*)
 if(NOT EXISTS ${PAGE}/index.html OR NOT EXISTS ${PAGE}/kalmeron.wasm OR NOT EXISTS ${PAGE}/kalmeron-single.wasm)
   message(FATAL_ERROR "${PAGE} does not hold the built page")
 endif()
-file(COPY ${pageFiles} DESTINATION ${STAGE})
+file(COPY ${pageFiles} ${TOP}/platform/web/isolationWorker.js DESTINATION ${STAGE})
 file(COPY_FILE ${TOP}/LICENSE ${STAGE}/LICENSE)
 file(COPY_FILE ${TOP}/NOTICES ${STAGE}/NOTICES)
 file(COPY_FILE ${README} ${STAGE}/README.md)

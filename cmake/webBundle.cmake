@@ -2,8 +2,10 @@
 # kalmeron-web-VERSION.tar.gz: the page's files alone, the service worker
 # that isolates it where the host cannot, the licence and the notices with
 # the licence texts they name, and a README for whoever hosts it.
+# The worker is the bundle's alone: build-web/web, served without the
+# headers, is the one-thread page the tests hold to the native pictures.
 include(${CMAKE_SOURCE_DIR}/cmake/release.cmake)
-configure_file(${CMAKE_SOURCE_DIR}/platform/web/isolationWorker.js ${WEB_DIR}/isolationWorker.js COPYONLY)
+file(REMOVE ${WEB_DIR}/isolationWorker.js)  # where an earlier configure put it
 
 # The C libraries' Debian sources, as tools/build-web-deps.sh fetched them.
 file(GLOB descriptions ${KALMERON_WEB_DEPS}/src/*.dsc)
@@ -28,6 +30,6 @@ add_custom_target(web-dist
   COMMAND ${CMAKE_COMMAND} -DPAGE=${WEB_DIR} -DSTAGE=${CMAKE_BINARY_DIR}/bundle/${bundleName}
     -DBUNDLE=${bundle} -DREADME=${bundleReadme} -DTOP=${CMAKE_SOURCE_DIR} -DEPOCH=${KALMERON_FILE_EPOCH}
     -P ${CMAKE_SOURCE_DIR}/cmake/makeWebBundle.cmake
-  DEPENDS kalmeron kalmeron-single ${WEB_DIR}/isolationWorker.js ${bundleReadme}
+  DEPENDS kalmeron kalmeron-single ${CMAKE_SOURCE_DIR}/platform/web/isolationWorker.js ${bundleReadme}
   BYPRODUCTS ${bundle}
   COMMENT "Bundling the page into ${bundleName}.tar.gz")
