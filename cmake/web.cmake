@@ -60,8 +60,11 @@ if(NOT DEFINED ENV{NODE_PATH})
 endif()
 
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
+# A factory, not a global module: the page starts each run in an instance of
+# its own, so that "Run again" begins with the process's state fresh.
 set(webLinkOptions -fexceptions -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
-  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8 -sFORCE_FILESYSTEM=1)
+  -sMODULARIZE=1 -sEXPORT_NAME=kalmeronProgram
+  -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,FS -sFORCE_FILESYSTEM=1)
 
 # Highway's headers alone, not the rest of the host's include directory;
 # the page gets the lanes' portable build (static dispatch). Not WebAssembly
@@ -98,7 +101,10 @@ addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread LINK -sPROXY_
 addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -DKALMERON_FRAME_TURNS=1
   LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
 
-foreach(file index.html page.js)
+# The page's own files; index.html carries the version.
+configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
+set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js zoom.js links.js)
+foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()
 

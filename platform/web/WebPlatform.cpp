@@ -16,12 +16,13 @@ WebPlatform::WebPlatform() {
         return true;
     });
 #endif
-    // The page's script reaches this platform through the pointer it is given.
-    MAIN_THREAD_EM_ASM({ kalmeronPage.attach($0); }, this);
+    // The page's script reaches this platform through the pointer it is
+    // given, in the program's instance it is given with it.
+    MAIN_THREAD_EM_ASM({ kalmeronPage.attach(Module, $0); }, this);
 }
 
 WebPlatform::~WebPlatform() {
-    MAIN_THREAD_EM_ASM({ kalmeronPage.attach(0); });
+    MAIN_THREAD_EM_ASM({ kalmeronPage.attach(Module, 0); });
 }
 
 void WebPlatform::writeOutput(std::string_view bytes) {
@@ -60,7 +61,16 @@ std::optional<std::string> WebPlatform::readInputLine(const std::function<void()
 }
 
 void WebPlatform::showRunState(bool pictureDone, bool paused) {
+    ending_.noteRunState(paused);
     MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.showRunState($0, $1); }, pictureDone, paused);
+}
+
+void WebPlatform::showReturnWait() {
+    ending_.noteReturnWait();
+}
+
+void WebPlatform::noteEntry(float value) {
+    MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.noteEntry($0); }, value);
 }
 
 std::optional<WindowCommand> WebPlatform::takeKey(const DomKey& key) {
@@ -71,6 +81,10 @@ std::optional<WindowCommand> WebPlatform::takeKey(const DomKey& key) {
 
 void WebPlatform::takeBreakButton() {
     router_.route(breakStroke);
+}
+
+void WebPlatform::endRun() {
+    ending_.endNow();
 }
 
 void WebPlatform::saveScreen() {

@@ -9,6 +9,7 @@
 
 #include "platform/KeyRouter.h"
 #include "platform/Platform.h"
+#include "platform/RunEnding.h"
 #include "platform/sdl/pcKeyboard.h"
 #include "platform/web/domKeys.h"
 
@@ -33,14 +34,17 @@ public:
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
-    // Nothing ends the page's run from outside (the Break button is the
-    // break key): the wait takes its key like any other.
-    void showReturnWait() override {}
+    void showReturnWait() override;
+    // The page keeps the five numbers for the link of the picture and its zoom.
+    void noteEntry(float value) override;
 
     // The page's side, on the browser's main thread.
     // A key event; returns the window command it is, if any.
     std::optional<WindowCommand> takeKey(const DomKey& key);
     void takeBreakButton();  // the break combination, as Ctrl+Break
+    // Ends the run at once, as the window's close button does: the page
+    // starts another (Run again, a link, the zoom).
+    void endRun();
     // Shows the frame as it is now and downloads it as kalmeron-NNNN.png.
     void saveScreen();
 
@@ -48,6 +52,7 @@ private:
     // The program never waits outside the key queue here, and the page's
     // main thread never sleeps: nobody to tell of a stroke.
     KeyRouter router_;
+    RunEnding ending_{router_};
     PcKeyboard keyboard_;  // main thread only
 
     std::atomic<const FrameBuffer*> frame_{nullptr};

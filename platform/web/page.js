@@ -1,46 +1,93 @@
-// The page around the program: paints the frame on the canvas, shows
-// standard output in the panel, hands key events to the program and runs
-// the page's own keys and buttons. Loads the threaded build where the page
-// is cross-origin isolated (shared memory), the one-thread build elsewhere.
+// The page around the program: starts each run in a fresh instance of the
+// program, paints its frame on the canvas, shows standard output in the
+// panel, hands key events to it (the keyboard's, the keypad's and a link's,
+// all by one road) and runs the page's own keys and buttons. Once a run has
+// ended, its last picture stays and the browser has its keys back. Loads
+// the threaded build where the page is cross-origin isolated (shared
+// memory), the one-thread build elsewhere.
 'use strict';
 
 const kalmeronPage = (() => {
   const canvas = document.getElementById('screen');
   const context = canvas.getContext('2d', { alpha: false });
+  const kept = document.getElementById('kept');
   const terminal = document.getElementById('terminal');
+  const status = document.getElementById('status');
   const image = context.createImageData(640, 480);
   const pixels = new Uint32Array(image.data.buffer);
-  let platform = 0;
+  let program = null;  // the instance of the run on the page
+  let platform = 0;    // its platform, while it takes keys
+  let running = false; // from the start of a run to its program's exit
+  let restart = null;  // the run to start once the one still going has ended
   let frame = 0, dirty = 0;
   const colours = new Uint32Array(16);
   let runState = '';
   let notice = '', noticeTimer = 0;
   let audio = null;
+  let entries = [];          // the numbers the prompts accepted in this run
+  let keptIsPicture = false; // the kept picture is the finished one
+  let pendingTyping = null;  // what types for the visitor once the run takes keys
   const held = new Set();
+  const listeners = {};
 
-  function attach(pointer) { platform = pointer; }
+  // What the rest of the page follows: 'started' (the program takes keys),
+  // 'entry' (the prompts accepted a number), 'done' (the picture is
+  // complete), 'ended' (the program has returned).
+  function on(name, listener) { (listeners[name] = listeners[name] || []).push(listener); }
+  function tell(name, detail) { (listeners[name] || []).forEach((listener) => listener(detail)); }
+
+  function attach(instance, pointer) {
+    program = instance;
+    platform = pointer;
+    if (!pointer) return;
+    if (restart) {  // asked for another run while this one loaded
+      program._webEndRun(pointer);
+      return;
+    }
+    showStatus('');
+    if (document.activeElement !== canvas && programHasFocus()) canvas.focus({ preventScroll: true });
+    tell('started');
+    // Typing for the visitor comes once everyone has seen the start.
+    const typing = pendingTyping;
+    pendingTyping = null;
+    if (typing) typing();
+  }
 
   function write(text) {
     // The terminal's line ends: CR LF and lone CRs end a line; bells ring.
     terminal.textContent += text.replace(/\r\n?/g, '\n').replace(/\x07/g, () => { bell(); return ''; });
+    terminal.hidden = terminal.textContent === '';
     terminal.scrollTop = terminal.scrollHeight;
   }
 
-  function clearText() { terminal.textContent = ''; }
+  function clearText() {
+    terminal.textContent = '';
+    terminal.hidden = true;
+  }
+
+  function showStatus(text) { status.textContent = text; }
 
   function showFrame(framePointer, dirtyPointer, palettePointer) {
     frame = framePointer;
     dirty = dirtyPointer;
     for (let i = 0; i < 16 && palettePointer; ++i) {
       const rgb = palettePointer + 3 * i;
-      colours[i] = 0xFF000000 | Module.HEAPU8[rgb + 2] << 16 | Module.HEAPU8[rgb + 1] << 8 | Module.HEAPU8[rgb];
+      colours[i] = 0xFF000000 | program.HEAPU8[rgb + 2] << 16 | program.HEAPU8[rgb + 1] << 8 | program.HEAPU8[rgb];
     }
     if (frame) paintFrom(frame, 15);
-    else { pixels.fill(0xFF000000); context.putImageData(image, 0, 0); }
+    else {
+      // The screen is given up: what it showed last is kept, unless the
+      // finished picture already is.
+      if (!keptIsPicture) keepScreen();
+      pixels.fill(0xFF000000);
+      context.putImageData(image, 0, 0);
+    }
   }
 
+  function keepScreen() { kept.getContext('2d', { alpha: false }).drawImage(canvas, 0, 0); }
+
   function paintFrom(pointer, mask) {
-    const heap = Module.HEAPU8;
+    const heap = program.HEAPU8;
     for (let i = 0; i < 640 * 480; ++i) pixels[i] = colours[heap[pointer + i] & mask];
     context.putImageData(image, 0, 0);
   }
@@ -48,7 +95,7 @@ const kalmeronPage = (() => {
   function paintAttributes(pointer) { paintFrom(pointer, 15); }
 
   function paintIfChanged() {
-    if (frame && Atomics.exchange(Module.HEAPU8, dirty, 0)) paintFrom(frame, 15);
+    if (frame && Atomics.exchange(program.HEAPU8, dirty, 0)) paintFrom(frame, 15);
   }
 
   function present() {
@@ -65,6 +112,16 @@ const kalmeronPage = (() => {
     paintIfChanged();
     runState = paused ? ' - paused' : pictureDone ? ' - done' : '';
     showTitle();
+    if (pictureDone && !keptIsPicture) {
+      keepScreen();
+      keptIsPicture = true;
+      tell('done', { entries });
+    }
+  }
+
+  function noteEntry(value) {
+    entries.push(value);
+    tell('entry', { entries });
   }
 
   function showNotice(text) {
@@ -92,7 +149,7 @@ const kalmeronPage = (() => {
 
   function download(name) {
     if (!name) { showNotice('cannot save'); return; }
-    const bytes = FS.readFile('/' + name);
+    const bytes = program.FS.readFile('/' + name);
     const link = document.createElement('a');
     link.href = URL.createObjectURL(new Blob([bytes], { type: 'image/png' }));
     link.download = name;
@@ -103,13 +160,14 @@ const kalmeronPage = (() => {
     showNotice('saved ' + name);
   }
 
+  // The whole page but its words: the controls and the keypad stay in reach.
   function toggleFullScreen() {
-    const stage = document.getElementById('stage');
+    const app = document.getElementById('app');
     if (document.fullscreenElement) document.exitFullscreen();
-    else if (stage.requestFullscreen) stage.requestFullscreen().catch(() => {});
+    else if (app.requestFullscreen) app.requestFullscreen().catch(() => {});
   }
 
-  function saveScreen() { if (platform) Module._webSaveScreen(platform); }
+  function saveScreen() { if (platform) program._webSaveScreen(platform); }
 
   function runCommand(command) {
     if (command === 1) toggleFullScreen();
@@ -135,58 +193,161 @@ const kalmeronPage = (() => {
   // the one-thread program sleeps, ccall answers with a promise.
   function withStrings(strings, call) {
     const pointers = strings.map((text) => {
-      const size = Module.lengthBytesUTF8(text) + 1, pointer = Module._malloc(size);
-      Module.stringToUTF8(text, pointer, size);
+      const size = program.lengthBytesUTF8(text) + 1, pointer = program._malloc(size);
+      program.stringToUTF8(text, pointer, size);
       return pointer;
     });
-    try { return call(...pointers); } finally { pointers.forEach((pointer) => Module._free(pointer)); }
+    try { return call(...pointers); } finally { pointers.forEach((pointer) => program._free(pointer)); }
+  }
+
+  // The one road of every key the page hands the program: a DOM key event's
+  // code, key and the modifier bits held, translated by the window's rules.
+  function typeKey(code, key, release, bits) {
+    if (!platform) return;
+    runCommand(withStrings([code, key], (codeText, keyText) =>
+      program._webKey(platform, release ? 1 : 0, codeText, keyText, bits)));
+  }
+
+  // A press and its release, as a key the page types for the visitor.
+  function press(code, key, bits = 0) {
+    typeKey(code, key, false, bits);
+    typeKey(code, key, true, bits);
+  }
+
+  // The page's controls take the keys when they have the focus (Tab, Enter
+  // and Space are theirs); the canvas, or nothing in particular, gives them
+  // to the program.
+  function programHasFocus() {
+    const focused = document.activeElement;
+    return !focused || focused === document.body || focused === canvas || focused === kept;
   }
 
   function onKey(event) {
     const release = event.type === 'keyup';
-    if (event.code === 'F12') return;  // the browser's tools stay reachable
     if (release) held.delete(event.code); else held.add(event.code);
+    // Before a run and once it has ended, every key is the browser's.
+    if (!platform || !programHasFocus()) return;
+    if (event.code === 'F12') return;  // the browser's tools stay reachable
     // Everything else is the program's, browser shortcuts included.
     event.preventDefault();
-    if (!platform) return;
-    runCommand(withStrings([event.code, event.key], (code, key) =>
-      Module._webKey(platform, release ? 1 : 0, code, key, heldBits(event))));
+    typeKey(event.code, event.key, release, heldBits(event));
   }
 
-  function fitCanvas() {
-    const stage = document.getElementById('stage');
-    const ratio = window.devicePixelRatio || 1;
-    const width = stage.clientWidth * ratio, height = stage.clientHeight * ratio;
-    const scale = Math.max(1, Math.floor(Math.min(width / 640, height / 480)));
-    canvas.style.width = (640 * scale / ratio) + 'px';
-    canvas.style.height = (480 * scale / ratio) + 'px';
+  const stage = document.getElementById('stage');
+  const picture = document.getElementById('picture');
+  function fitCanvas() { kalmeronLayout.fit(stage, picture); }
+
+  // Starts a run in a fresh instance of the program; one still going is
+  // ended first, as the window's close button would end it. `typing`, if
+  // given, is told when the program takes keys, to type for the visitor.
+  function start(typing) {
+    if (typeof WebAssembly !== 'object') {
+      cannotRun('this browser runs no WebAssembly (or it is turned off)');
+      return;
+    }
+    if (typeof kalmeronProgram !== 'function') return;  // not loaded yet: the loader starts the first run
+    if (running) {
+      restart = { typing };
+      if (platform) program._webEndRun(platform);
+      return;
+    }
+    running = true;
+    restart = null;
+    entries = [];
+    keptIsPicture = false;
+    runState = '';
+    showTitle();
+    clearText();
+    canvas.style.visibility = '';
+    kept.hidden = true;
+    document.getElementById('endedMark').hidden = true;
+    showStatus('Starting…');
+    pendingTyping = typing || null;
+    const instance = {
+      print: (text) => console.log(text),
+      printErr: (text) => console.error(text),
+      onExit: () => ended(instance),
+      onAbort: (what) => cannotRun(null, what),
+    };
+    kalmeronProgram(instance).catch((what) => cannotRun(null, what));
   }
 
+  // The program's script has loaded: the first run, typed for the visitor
+  // if the page's address says so (links.js).
+  function loaded() {
+    if (listeners.loaded) tell('loaded');
+    else start();
+  }
+
+  function ended(instance) {
+    if (instance !== program && program !== null) return;
+    running = false;
+    platform = 0;
+    frame = 0;
+    held.clear();
+    if (restart) {
+      start(restart.typing);
+      return;
+    }
+    canvas.style.visibility = 'hidden';
+    kept.hidden = false;
+    document.getElementById('endedMark').hidden = false;
+    document.title = 'KALMERON - ended';
+    showStatus('The program has ended. Run again starts a new run.');
+    tell('ended', { entries, picture: keptIsPicture });
+  }
+
+  // Why the page cannot run, and how to serve it so that it can.
+  function cannotRun(why, what) {
+    running = false;
+    platform = 0;
+    if (!why) {
+      why = location.protocol === 'file:' ? 'it was opened as a file, and a browser lets no file load the program'
+        : `the program did not load (${what || 'unknown failure'})`;
+    }
+    const box = document.getElementById('cannotRun');
+    box.innerHTML = '<p><strong>This page cannot run here:</strong> <span class="why"></span>.</p>' +
+      '<p>Serve its folder over HTTP instead, for instance from the top of the source tree with ' +
+      '<code>tools/serve-web.py 8080 build-web/web</code>, and open <code>http://127.0.0.1:8080/</code>.</p>';
+    box.querySelector('.why').textContent = why;
+    box.hidden = false;
+    picture.hidden = true;
+    showStatus('');
+    document.title = 'KALMERON - cannot run';
+  }
+
+  // A mouse press or a tap on a control leaves the focus where it was, so
+  // that the keyboard still types into the program.
+  document.addEventListener('mousedown', (event) => {
+    if (event.target.closest('button')) event.preventDefault();
+  });
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);
   window.addEventListener('blur', () => held.clear());
-  window.addEventListener('resize', fitCanvas);
-  document.addEventListener('fullscreenchange', fitCanvas);
-  document.getElementById('break').addEventListener('click', () => { if (platform) Module._webBreak(platform); });
+  new ResizeObserver(fitCanvas).observe(stage);
+  document.getElementById('break').addEventListener('click', () => { if (platform) program._webBreak(platform); });
   document.getElementById('fullscreen').addEventListener('click', toggleFullScreen);
   document.getElementById('printscreen').addEventListener('click', saveScreen);
+  document.getElementById('runAgain').addEventListener('click', () => start());
   fitCanvas();
-  showFrame(0, 0, 0);
+  pixels.fill(0xFF000000);
+  context.putImageData(image, 0, 0);
   requestAnimationFrame(present);
   showTitle();
 
   // Whether the program has started and takes keys.
   function ready() { return platform !== 0; }
+  // Whether the program may take a key now: it is running and has the focus.
+  function takesKeys() { return platform !== 0 && programHasFocus(); }
+  // The page's check of a line as the prompts check it.
+  function entryAccepted(text) {
+    return platform !== 0 && withStrings([text], (line) => program._webEntryAccepted(line)) === 1;
+  }
 
-  return { attach, ready, write, clearText, showFrame, paintAttributes, paintIfChanged, showRunState, bell, download,
-    threads: self.crossOriginIsolated === true };
+  return { attach, ready, takesKeys, write, clearText, showFrame, paintAttributes, paintIfChanged, showRunState,
+    noteEntry, bell, download, on, loaded, start, cannotRun, typeKey, press, entryAccepted, showStatus,
+    running: () => running, threads: self.crossOriginIsolated === true };
 })();
-
-var Module = {
-  print: (text) => console.log(text),
-  printErr: (text) => console.error(text),
-  onExit: () => kalmeronPage.write('\n[the program has ended: reload the page to run it again]\n'),
-};
 
 // Which build runs. Cross-origin isolated (the server sent the two headers,
 // or isolationWorker.js added them), the threaded one. Otherwise, where a
@@ -224,5 +385,7 @@ chooseBuild().then((build) => {
   document.documentElement.dataset.build = name;
   const script = document.createElement('script');
   script.src = build.threads ? 'kalmeron.js' : 'kalmeron-single.js';
+  script.onload = () => kalmeronPage.loaded();
+  script.onerror = () => kalmeronPage.cannotRun(null, `${script.src} did not load`);
   document.body.appendChild(script);
 });

@@ -40,6 +40,8 @@ EMSCRIPTEN_KEEPALIVE void webBreak(WebPlatform* platform) { platform->takeBreakB
 
 EMSCRIPTEN_KEEPALIVE void webSaveScreen(WebPlatform* platform) { platform->saveScreen(); }
 
+EMSCRIPTEN_KEEPALIVE void webEndRun(WebPlatform* platform) { platform->endRun(); }
+
 }
 
 }  // namespace kalmeron

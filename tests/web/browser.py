@@ -23,11 +23,18 @@ class Failure(Exception):
     pass
 
 
-def serve(folder, isolated):
-    """An HTTP server for `folder` on a free port of 127.0.0.1, in a thread."""
+def serve(folder, isolated, missing=()):
+    """An HTTP server for `folder` on a free port of 127.0.0.1, in a thread;
+    the files named in `missing` are answered 404, as if the host had none."""
     class Handler(http.server.SimpleHTTPRequestHandler):
         extensions_map = {**http.server.SimpleHTTPRequestHandler.extensions_map,
                           '.js': 'text/javascript', '.wasm': 'application/wasm'}
+
+        def send_head(self):
+            if os.path.basename(self.path.split('?')[0]) in missing:
+                self.send_error(404)
+                return None
+            return super().send_head()
 
         def end_headers(self):
             if isolated:
@@ -163,10 +170,11 @@ async def waitFor(what, check, seconds):
         await asyncio.sleep(0.05)
 
 
-async def canvasRgb(page):
-    """The canvas's 640x480 backing store as RGB bytes."""
+async def canvasRgb(page, canvas='screen'):
+    """A canvas's 640x480 backing store as RGB bytes: by default the
+    program's screen."""
     data = await page.evaluate('''(() => {
-        const c = document.getElementById('screen');
+        const c = document.getElementById(CANVAS);
         const rgba = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
         const rgb = new Uint8Array(rgba.length / 4 * 3);
         for (let i = 0, j = 0; i < rgba.length; i += 4) {
@@ -175,8 +183,45 @@ async def canvasRgb(page):
         let s = '';
         for (let i = 0; i < rgb.length; i += 8192) s += String.fromCharCode.apply(null, rgb.subarray(i, i + 8192));
         return [c.width, c.height, btoa(s)];
-    })()''')
+    })()'''.replace('CANVAS', json.dumps(canvas)))
     width, height, encoded = data
     if (width, height) != (640, 480):
         raise Failure(f'the canvas is {width}x{height}')
     return base64.b64decode(encoded)
+
+
+async def setViewport(page, width, height, scale=1, touch=False):
+    """The page's viewport in CSS pixels, `scale` device pixels each; with
+    `touch`, a phone's: a mobile viewport and a touch screen, no mouse."""
+    await page.call('Emulation.setDeviceMetricsOverride', width=width, height=height, deviceScaleFactor=scale,
+                    mobile=touch)
+    await page.call('Emulation.setTouchEmulationEnabled', enabled=touch, maxTouchPoints=5 if touch else 1)
+
+
+async def centreOf(page, selector):
+    """The centre of the element `selector` names, in CSS pixels of the viewport."""
+    box = await page.evaluate(f'''(() => {{
+        const r = document.querySelector({json.dumps(selector)}).getBoundingClientRect();
+        return [r.left + r.width / 2, r.top + r.height / 2];
+    }})()''')
+    return box[0], box[1]
+
+
+async def tap(page, selector):
+    """A finger's tap on the middle of an element."""
+    x, y = await centreOf(page, selector)
+    await page.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
+    await page.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
+
+
+async def drag(page, start, end, steps=8):
+    """The mouse's left button pressed at `start`, moved to `end` and let go."""
+    await page.call('Input.dispatchMouseEvent', type='mouseMoved', x=start[0], y=start[1])
+    await page.call('Input.dispatchMouseEvent', type='mousePressed', x=start[0], y=start[1], button='left',
+                    buttons=1, clickCount=1)
+    for step in range(1, steps + 1):
+        x = start[0] + (end[0] - start[0]) * step / steps
+        y = start[1] + (end[1] - start[1]) * step / steps
+        await page.call('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y, button='left', buttons=1)
+    await page.call('Input.dispatchMouseEvent', type='mouseReleased', x=end[0], y=end[1], button='left',
+                    buttons=0, clickCount=1)

@@ -1,5 +1,6 @@
 """The web page in headless Chromium, in both of its builds: the threaded one
-(page served cross-origin isolated) and the one-thread one (plain page).
+(page served cross-origin isolated) and the one-thread one (plain page, its
+host without the service worker that would isolate it).
   picture: 1, 2, 4, 2, 4 typed; at "KALMERON - done" the canvas equals
            kalmeron-render's picture pixel for pixel; Print Screen (the key,
            then the button) downloads that picture as kalmeron-0001.png and
@@ -8,18 +9,45 @@
            at the next prompts equals the native program's
   break:   Ctrl+Break (Ctrl+Pause) or the Break button during the scan ends
            the run before the picture is done, with "*Break*" and "Hit any
-           key to return to system" on the screen; a key then ends the program
+           key to return to system" on the screen; a key then ends the program:
+           its screen is given up, the page keeps the last one, marked as
+           ended, and gives the browser its keys back: F5 reloads the page;
+           Run again starts a new run, which draws its picture
+  phone:   390x844 with touch and no keyboard: the keypad is there, and taps
+           alone type the entries, end the picture's key wait, break, answer
+           "Hit any key" and end the run; the picture is kalmeron-render's
+  links:   #1,2,4,2,4 in the address types the entries for the visitor (the
+           picture is kalmeron-render's, the address stays); a link with a
+           refused number types up to it ("Redo from start" on the screen as
+           the native program shows it), the visitor types on, and the
+           address then holds their picture's link, in place
+  zoom:    a drag over the finished picture, then "Draw this part": a new
+           history entry, a run typed as a link whose picture is
+           kalmeron-render's for those numbers, and whose columns 0 and 640
+           and rows 0 and 480 have the rates of the dragged part's edges in
+           the picture before; Back draws the picture before again
+  cannot run: a build that fails to load says so and how to serve the page
+And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
+whole canvas and the controls without scrolling) and 390x844; the page
+opened as a file, and in a browser without WebAssembly, says why it cannot
+run and how to serve it.
 Usage: python3 webPageTest.py WEBDIR KALMERON-RENDER FRAMEDUMP"""
 import asyncio
 import os
+import shutil
+import struct
 import subprocess
 import sys
 import tempfile
+from fractions import Fraction
 
-from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, keyOfChar, press, serve,
-                     typeLine, waitFor)
+from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, drag, keyOfChar, press,
+                     serve, setViewport, tap, typeLine, waitFor)
 
 ENTRIES = ['1', '2', '4', '2', '4']
+# The service worker that would isolate a plain page: the one-thread cases'
+# host has none, so that the page stays on the one-thread build.
+WORKER = 'isolationWorker.js'
 
 
 def rgbOfPicture(path):
@@ -34,6 +62,18 @@ def rgbOfPpm(path):
     if header[0] != b'P6' or header[1] != b'640 480':
         raise Failure(f'{path} is no 640x480 PPM')
     return header[3]
+
+
+def renderedRgb(work, tools, entries):
+    path = os.path.join(work, 'rendered.png')
+    subprocess.run([tools['render'], '-o', path, '--', *entries], check=True, capture_output=True)
+    return rgbOfPicture(path)
+
+
+def dumpedRgb(work, tools, entries):
+    path = os.path.join(work, 'dumped.ppm')
+    subprocess.run([tools['frameDump'], path, *entries], check=True, capture_output=True)
+    return rgbOfPpm(path)
 
 
 def asciiGlyphs():
@@ -76,6 +116,54 @@ def differingPixels(a, b):
     return sum(1 for i in range(0, len(a), 3) if a[i:i + 3] != b[i:i + 3])
 
 
+# The program's plane, from the arithmetic's definition: each operation
+# rounded to a 64-bit significand, each store to a single (to nearest, ties
+# to even; singles down to 2^-149), exactly in fractions.
+def rounded(value, bits, least=None):
+    if value == 0:
+        return value
+    magnitude = abs(value)
+    exponent = magnitude.numerator.bit_length() - magnitude.denominator.bit_length()
+    if Fraction(2) ** exponent > magnitude:
+        exponent -= 1
+    ulp = exponent - bits + 1 if least is None else max(exponent - bits + 1, least)
+    scaled = magnitude / Fraction(2) ** ulp
+    whole = scaled.numerator // scaled.denominator
+    rest = scaled - whole
+    if rest > Fraction(1, 2) or (rest == Fraction(1, 2) and whole % 2 == 1):
+        whole += 1
+    return (1 if value > 0 else -1) * whole * Fraction(2) ** ulp
+
+
+def single(value):
+    return rounded(rounded(value, 64), 24, -149)
+
+
+def entryValue(text):
+    """What an entry stores for a decimal text: the nearest double, then single."""
+    return Fraction(struct.unpack('<f', struct.pack('<f', float(text)))[0])
+
+
+def planeOf(texts):
+    firstStep, x1, x2, y1, y2 = (entryValue(t) for t in texts)
+    return {'xMin': -x1, 'yMin': -y1, 'xStep': single((x2 + x1) / 640), 'yStep': single((y2 + y1) / 480)}
+
+
+def rate(index, step, base):
+    return single(index * step + base)
+
+
+def fewerDigits(text):
+    """A text of fewer significant digits that reads back as `text` does, or None."""
+    mantissa = text.lstrip('-').upper().split('E')[0].replace('.', '').lstrip('0')
+    value = entryValue(text)
+    for digits in range(1, len(mantissa.rstrip('0') or '0')):
+        shorter = f'{float(value):.{digits - 1}e}'
+        if entryValue(shorter) == value:
+            return shorter
+    return None
+
+
 class Page:
     def __init__(self, browser, session, url, downloads):
         self.browser, self.session, self.url, self.downloads = browser, session, url, downloads
@@ -83,19 +171,36 @@ class Page:
     async def title(self):
         return await self.session.evaluate('document.title')
 
-    async def terminal(self):
-        return await self.session.evaluate("document.getElementById('terminal').textContent")
-
     async def waitForTitle(self, title, seconds=120):
         async def check():
             return await self.title() == title
         await waitFor(f'the title "{title}" (it is "{await self.title()}")', check, seconds)
 
+    async def waitForRun(self):
+        """The next run's start: the page has left the run before, and the program takes keys."""
+        async def started():
+            return await self.title() == 'KALMERON' and await self.session.evaluate('kalmeronPage.ready()')
+        await waitFor('a new run', started, 60)
 
-async def openPage(browser, url, downloads, threads):
+    async def ended(self):
+        return await self.session.evaluate("!document.getElementById('endedMark').hidden")
+
+    async def shows(self, selector):
+        return await self.session.evaluate(f'''(() => {{
+            const e = document.querySelector('{selector}');
+            const r = e.getBoundingClientRect();
+            return !e.closest('[hidden]') && r.width > 0 && r.height > 0;
+        }})()''')
+
+    async def screenRows(self, glyphs):
+        return screenText(await canvasRgb(self.session), glyphs)
+
+
+async def openPage(browser, url, downloads, threads, viewport=None):
     session = await Session.open(browser.pageUrl())
     await session.call('Page.enable')
     await session.call('Page.setDownloadBehavior', behavior='allow', downloadPath=downloads)
+    await setViewport(session, *(viewport or (800, 600)))
     await session.call('Page.navigate', url=url)
 
     async def ready():
@@ -121,15 +226,27 @@ async def checkDownload(page, name, expected):
         raise Failure(f'{name} differs from the picture: {difference} pixels')
 
 
-async def pictureCase(page, work, tools):
-    expected = os.path.join(work, 'expected.png')
-    subprocess.run([tools['render'], '-o', expected, *ENTRIES], check=True, capture_output=True)
-    expectedRgb = rgbOfPicture(expected)
-    for entry in ENTRIES:
-        await typeLine(page.session, entry)
+async def expectPicture(page, expectedRgb, what):
     await page.waitForTitle('KALMERON - done')
     if (difference := differingPixels(await canvasRgb(page.session), expectedRgb)) != 0:
-        raise Failure(f'the canvas differs from kalmeron-render\'s picture in {difference} pixels')
+        raise Failure(f'{what}: the canvas differs from kalmeron-render\'s picture in {difference} pixels')
+
+
+async def expectScreen(page, expectedRgb, what):
+    async def shown():
+        return await canvasRgb(page.session) == expectedRgb
+    try:
+        await waitFor(what, shown, 30)
+    except Failure:
+        difference = differingPixels(await canvasRgb(page.session), expectedRgb)
+        raise Failure(f'{what}: the canvas differs from the native frame in {difference} pixels')
+
+
+async def pictureCase(page, work, tools):
+    expectedRgb = renderedRgb(work, tools, ENTRIES)
+    for entry in ENTRIES:
+        await typeLine(page.session, entry)
+    await expectPicture(page, expectedRgb, 'typed')
     await press(page.session, NAMED_KEYS['PrintScreen'])
     await checkDownload(page, 'kalmeron-0001.png', expectedRgb)
     await page.session.evaluate("document.getElementById('printscreen').click()")
@@ -140,90 +257,316 @@ async def pictureCase(page, work, tools):
 
 async def redoCase(page, work, tools):
     entries = ['1', 'x1', '2']
-    expected = os.path.join(work, 'redo.ppm')
-    subprocess.run([tools['frameDump'], expected, *entries], check=True, capture_output=True)
-    expectedRgb = rgbOfPpm(expected)
+    expectedRgb = dumpedRgb(work, tools, entries)
     for entry in entries:
         await typeLine(page.session, entry)
+    await expectScreen(page, expectedRgb, 'the screen after the redo')
 
-    async def shown():
-        return await canvasRgb(page.session) == expectedRgb
+
+async def endRun(page, pressKey):
+    """Keys (taps) until the program has returned: keys typed before it
+    waits for one are dropped, so `pressKey` is repeated."""
+    async def ended():
+        await pressKey()
+        await asyncio.sleep(0.3)
+        return await page.ended()
+    await waitFor('the end of the program after a key', ended, 30)
+
+
+async def waitForReport(page, glyphs):
+    async def reported():
+        rows = await page.screenRows(glyphs)
+        return rows if any('Hit any key to return to system' in row for row in rows) else None
+    rows = await waitFor('"Hit any key to return to system" on the screen', reported, 60)
+    if not any(row.startswith('*Break*') for row in rows):
+        raise Failure('the screen shows no "*Break*" report: ' + ' | '.join(r for r in rows if r.strip('~')))
+
+
+async def checkEnded(page, keptRgb):
+    """The program's screen given up, and what the page keeps in its place:
+    the finished picture, or the last screen of a run that ended before it."""
+    if await canvasRgb(page.session) != bytes(640 * 480 * 3):
+        raise Failure('the screen still shows the picture after the end')
+    if not await page.shows('#kept') or not await page.shows('#endedMark'):
+        raise Failure('the page does not show the last picture, marked as ended')
+    if (difference := differingPixels(await canvasRgb(page.session, 'kept'), keptRgb)) != 0:
+        raise Failure(f'the picture kept differs from the one it should be in {difference} pixels')
+
+
+async def pressF5(page):
+    # A native key code too: the browser acts on the key only with one.
+    for kind in ('rawKeyDown', 'keyUp'):
+        await page.session.call('Input.dispatchKeyEvent', type=kind, code='F5', key='F5', windowsVirtualKeyCode=116,
+                                nativeVirtualKeyCode=116)
+
+
+async def reloaded(page):
     try:
-        await waitFor('the screen after the redo', shown, 30)
+        return await page.session.evaluate("typeof beforeTheReload === 'undefined'")
     except Failure:
-        difference = differingPixels(await canvasRgb(page.session), expectedRgb)
-        raise Failure(f'after "Redo from start" the canvas differs from the native frame in {difference} pixels')
+        return False  # between documents
 
 
 async def breakCase(page, work, tools, how):
     # A picture that takes long enough that the break lands in its scan,
     # once the scan has drawn its first text row's height.
     entries = ['1', '-3', '5', '-3', '5']
-    expected = os.path.join(work, 'break.png')
-    subprocess.run([tools['render'], '-o', expected, *entries], check=True, capture_output=True)
-    firstRows = rgbOfPicture(expected)[:640 * 16 * 3]
+    firstRows = renderedRgb(work, tools, entries)[:640 * 16 * 3]
     for entry in entries:
         await typeLine(page.session, entry)
 
     async def scanning():
         return (await canvasRgb(page.session))[:len(firstRows)] == firstRows
     await waitFor('the scan to draw its first rows', scanning, 60)
+    await page.session.evaluate('window.beforeTheReload = true')
     if how == 'keys':
+        # While the program runs, F5 is its key (one the drawing keeps).
+        await pressF5(page)
+        await asyncio.sleep(0.5)
+        if await reloaded(page):
+            raise Failure('F5 reloaded the page while the program ran')
         await press(page.session, NAMED_KEYS['Control'], CTRL)
         await press(page.session, NAMED_KEYS['Pause'], CTRL)
     else:
         await page.session.evaluate("document.getElementById('break').click()")
-
     glyphs = asciiGlyphs()
-
-    async def reported():
-        rows = screenText(await canvasRgb(page.session), glyphs)
-        return rows if any('Hit any key to return to system' in row for row in rows) else None
-    rows = await waitFor('"Hit any key to return to system" on the screen', reported, 60)
-    if not any(row.startswith('*Break*') for row in rows):
-        raise Failure('the screen shows no "*Break*" report: ' + ' | '.join(r for r in rows if r.strip('~')))
+    await waitForReport(page, glyphs)
     if await page.title() == 'KALMERON - done':
         raise Failure('the picture was done before the break: it did not land in the scan')
+    lastScreen = await canvasRgb(page.session)
     # A key returns to the system: the screen is given up, the program ends.
-    # Keys typed before the program waits for one are dropped: type again.
-    async def ended():
-        await press(page.session, keyOfChar('q'))
-        await asyncio.sleep(0.3)
-        return 'the program has ended' in await page.terminal()
-    await waitFor('the end of the program after a key', ended, 30)
-    if await canvasRgb(page.session) != bytes(640 * 480 * 3):
-        raise Failure('the screen still shows the picture after the end')
+    await endRun(page, lambda: press(page.session, keyOfChar('q')))
+    await checkEnded(page, lastScreen)
+
+    if how == 'keys':
+        # The browser's keys are its own again: F5 reloads.
+        await pressF5(page)
+        await waitFor('F5 to reload the page', lambda: reloaded(page), 30)
+    else:
+        await page.session.evaluate("document.getElementById('runAgain').click()")
+        await page.waitForRun()
+        await expectScreen(page, dumpedRgb(work, tools, []), 'the first prompt of the new run')
+        for entry in ENTRIES:
+            await typeLine(page.session, entry)
+        await expectPicture(page, renderedRgb(work, tools, ENTRIES), 'run again')
+
+
+async def phoneCase(page, work, tools):
+    if not await page.shows('#keypad'):
+        raise Failure('the phone shows no keypad')
+
+    async def tapKey(key):
+        await tap(page.session, f'#keypad [data-key="{key}"]')
+    for entry in ENTRIES:
+        for c in entry:
+            await tapKey('Digit' + c)
+        await tapKey('Enter')
+    expectedRgb = renderedRgb(work, tools, ENTRIES)
+    await expectPicture(page, expectedRgb, 'tapped')
+    await tapKey('Enter')  # ends the picture's wait for a key
+    await tapKey('Break')
+    await waitForReport(page, asciiGlyphs())
+    await endRun(page, lambda: tapKey('Digit0'))
+    await checkEnded(page, expectedRgb)
+
+
+async def linkCase(page, work, tools, link, refusedAt, visitorTypes):
+    address = page.url + link
+    history = await page.session.evaluate('history.length')
+    await page.session.call('Page.navigate', url=address)  # a new fragment: the same document
+    if refusedAt is not None:
+        texts = link[1:].split(',')
+        await expectScreen(page, dumpedRgb(work, tools, texts[:refusedAt + 1]), 'the redo of the link\'s entry')
+    for entry in visitorTypes:
+        await typeLine(page.session, entry)
+    await expectPicture(page, renderedRgb(work, tools, ENTRIES), link)
+    shown = await page.session.evaluate('location.href')
+    if shown != page.url + '#1,2,4,2,4':
+        raise Failure(f'after the picture the address is {shown}')
+    # The link itself is one history entry; the visitor's picture replaced it.
+    if await page.session.evaluate('history.length') != history + 1:
+        raise Failure('the page added history entries of its own')
+
+
+async def zoomCase(page, work, tools):
+    await page.session.call('Page.navigate', url=page.url + '#' + ','.join(ENTRIES))
+    await page.waitForRun()
+    before = renderedRgb(work, tools, ENTRIES)
+    await expectPicture(page, before, 'the link')
+    history = await page.session.evaluate('history.length')
+    rect = await page.session.evaluate('''(() => {
+        const r = document.getElementById('screen').getBoundingClientRect();
+        return [r.left, r.top, r.width / 640];
+    })()''')
+    at = lambda column, row: (rect[0] + column * rect[2], rect[1] + row * rect[2])  # noqa: E731
+    # Columns 160 to 480 and rows 120 to 360: the middle quarter.
+    await drag(page.session, at(160, 120), at(480, 360))
+    if not await page.shows('#drawPart'):
+        raise Failure('no "Draw this part" after the drag')
+    x, y = await centreOf(page.session, '#drawPart')
+    await page.session.call('Input.dispatchMouseEvent', type='mousePressed', x=x, y=y, button='left', buttons=1,
+                            clickCount=1)
+    await page.session.call('Input.dispatchMouseEvent', type='mouseReleased', x=x, y=y, button='left', buttons=0,
+                            clickCount=1)
+    await page.waitForRun()
+    if await page.session.evaluate('history.length') != history + 1:
+        raise Failure('"Draw this part" added no history entry')
+    texts = (await page.session.evaluate('decodeURIComponent(location.hash.slice(1))')).split(',')
+    if len(texts) != 5 or texts[0] != ENTRIES[0]:
+        raise Failure(f'the zoom\'s link is {texts}')
+    await expectPicture(page, renderedRgb(work, tools, texts), f'zoomed to {texts}')
+
+    old, new = planeOf(ENTRIES), planeOf(texts)
+    edges = {'column 0': (rate(0, new['xStep'], new['xMin']), rate(160, old['xStep'], old['xMin'])),
+             'column 640': (rate(640, new['xStep'], new['xMin']), rate(480, old['xStep'], old['xMin'])),
+             'row 0': (rate(0, new['yStep'], new['yMin']), rate(120, old['yStep'], old['yMin'])),
+             'row 480': (rate(480, new['yStep'], new['yMin']), rate(360, old['yStep'], old['yMin']))}
+    for name, (got, wanted) in edges.items():
+        if got != wanted:
+            raise Failure(f'{texts}: {name} has the rate {float(got)}, the part\'s edge {float(wanted)}')
+    for text in texts:
+        if (shorter := fewerDigits(text)) is not None:
+            raise Failure(f'{texts}: {text} has more digits than it needs ({shorter} reads back the same)')
+
+    # Back: the address before, and its picture drawn again.
+    navigation = await page.session.call('Page.getNavigationHistory')
+    entry = navigation['entries'][navigation['currentIndex'] - 1]
+    await page.session.call('Page.navigateToHistoryEntry', entryId=entry['id'])
+    await page.waitForRun()
+    await expectPicture(page, before, 'Back')
+
+
+async def cannotRun(session, why):
+    async def said():
+        return await session.evaluate('''(() => {
+            const box = document.getElementById('cannotRun');
+            return box && !box.hidden ? box.textContent : '';
+        })()''')
+    text = await waitFor('the page to say it cannot run', said, 30)
+    if why not in text or 'tools/serve-web.py' not in text:
+        raise Failure(f'the page says "{text}", not why ({why}) and how to serve it')
+
+
+async def missingBuildCase(browser, webDir, work, threads):
+    build = 'kalmeron.wasm' if threads else 'kalmeron-single.wasm'
+    server = serve(webDir, isolated=threads, missing=(build, WORKER))
+    session = await Session.open(browser.pageUrl())
+    try:
+        await session.call('Page.enable')
+        await session.call('Page.navigate', url=f'http://127.0.0.1:{server.server_address[1]}/index.html')
+        await cannotRun(session, 'did not load')
+    finally:
+        await session.close()
+        server.shutdown()
 
 
 CASES = [
     ('picture', pictureCase, {}),
     ('redo', redoCase, {}),
-    ('break by Ctrl+Pause', breakCase, {'how': 'keys'}),
-    ('break by the button', breakCase, {'how': 'button'}),
+    ('break by Ctrl+Pause, then F5', breakCase, {'how': 'keys'}),
+    ('break by the button, then Run again', breakCase, {'how': 'button'}),
+    ('phone by taps alone', phoneCase, {'viewport': (390, 844, 3, True)}),
+    ('link', linkCase, {'link': '#1,2,4,2,4', 'refusedAt': None, 'visitorTypes': []}),
+    ('link with a refused number', linkCase, {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4']}),
+    ('zoom, then Back', zoomCase, {}),
 ]
+
+# The canvas's CSS size for a viewport (width, height, device pixels a CSS
+# pixel, touch): whole multiples of 640x480 device pixels, or below one the
+# largest 4:3 size that fits, a whole number of device pixels high.
+SIZES = [((1920, 1080, 1, False), (1280, 960)), ((1366, 625, 1, False), (640, 480)),
+         ((390, 844, 3, True), (1168 / 3, 292))]
+
+
+async def sizeCase(browser, url, work):
+    failures = []
+    for viewport, expected in SIZES:
+        page = await openPage(browser, url, work, True, viewport)
+        try:
+            facts = await page.session.evaluate('''(() => {
+                const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
+                const canvas = document.getElementById('screen').getBoundingClientRect();
+                const shown = [...document.querySelectorAll('#screen, #bar button, #keypad:not([hidden]) button')];
+                return { size: [canvas.width, canvas.height], boxes: shown.map(box),
+                         scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
+            })()''')
+            width, height = viewport[:2]
+            if any(abs(a - b) > 0.01 for a, b in zip(facts['size'], expected)):
+                failures.append(f'{width}x{height}: the canvas is {facts["size"]}, not {expected}')
+            outside = [b for b in facts['boxes'] if b[0] < 0 or b[1] < 0 or b[2] > width or b[3] > height]
+            if outside or facts['scroll'][0] > width or (viewport[3] is False and facts['scroll'][1] > height):
+                failures.append(f'{width}x{height}: the canvas or a control is out of view, or the page '
+                                f'scrolls ({facts["scroll"]}): {outside}')
+        finally:
+            await page.session.close()
+    if failures:
+        raise Failure('; '.join(failures))
+
+
+async def fileCase(browser, webDir, work):
+    session = await Session.open(browser.pageUrl())
+    try:
+        await session.call('Page.enable')
+        await session.call('Page.navigate', url='file://' + os.path.abspath(os.path.join(webDir, 'index.html')))
+        await cannotRun(session, 'opened as a file')
+    finally:
+        await session.close()
+
+
+async def noWebAssemblyCase(browser, webDir, work):
+    server = serve(webDir, isolated=False, missing=(WORKER,))
+    session = await Session.open(browser.pageUrl())
+    try:
+        await session.call('Page.enable')
+        script = await session.call('Page.addScriptToEvaluateOnNewDocument', source='delete self.WebAssembly;')
+        await session.call('Page.navigate', url=f'http://127.0.0.1:{server.server_address[1]}/index.html')
+        await cannotRun(session, 'no WebAssembly')
+        await session.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
+    finally:
+        await session.close()
+        server.shutdown()
 
 
 async def run(webDir, tools, work):
     browser = Browser(work)
     failures = []
+
+    def report(name, failure=None):
+        if failure:
+            failures.append(f'{name}: {failure}')
+        print(f'FAIL {name}: {failure}' if failure else f'ok   {name}', flush=True)
     try:
         for threads in (True, False):
-            server = serve(webDir, isolated=threads)
+            server = serve(webDir, isolated=threads, missing=() if threads else (WORKER,))
             url = f'http://127.0.0.1:{server.server_address[1]}/index.html'
             build = 'threads' if threads else 'one thread'
             for name, case, options in CASES:
                 downloads = tempfile.mkdtemp(dir=work, prefix='downloads-')
+                options = dict(options)
                 page = None
                 try:
-                    page = await openPage(browser, url, downloads, threads)
+                    page = await openPage(browser, url, downloads, threads, options.pop('viewport', None))
                     await case(page, work, tools, **options)
-                    print(f'ok   {build}: {name}', flush=True)
+                    report(f'{build}: {name}')
                 except Failure as failure:
-                    failures.append(f'{build}: {name}: {failure}')
-                    print(f'FAIL {build}: {name}: {failure}', flush=True)
+                    report(f'{build}: {name}', failure)
                 finally:
                     if page:
                         await page.session.close()
+            try:
+                await missingBuildCase(browser, webDir, work, threads)
+                report(f'{build}: cannot run without its build')
+            except Failure as failure:
+                report(f'{build}: cannot run without its build', failure)
+            if threads:
+                for name, once in (('canvas sizes', lambda: sizeCase(browser, url, work)),
+                                   ('cannot run as a file', lambda: fileCase(browser, webDir, work)),
+                                   ('cannot run without WebAssembly', lambda: noWebAssemblyCase(browser, webDir, work))):
+                    try:
+                        await once()
+                        report(name)
+                    except Failure as failure:
+                        report(name, failure)
             server.shutdown()
     finally:
         browser.close()
@@ -235,7 +578,7 @@ def main():
         sys.exit(__doc__)
     webDir, render, frameDump = sys.argv[1:]
     for tool in ('convert', 'identify'):
-        if subprocess.run(['which', tool], capture_output=True).returncode != 0:
+        if shutil.which(tool) is None:
             sys.exit(f'FAIL: {tool} is not installed (ImageMagick)')
     with tempfile.TemporaryDirectory(prefix='kalmeron-web-') as work:
         try:

@@ -1,0 +1,93 @@
+// Links: an address that carries five numbers (#1,2,4,2,4) types them at
+// the prompts for the visitor, visibly and key by key, by the road the
+// keyboard takes. Typing stops after a number the prompt will refuse: it
+// answers "Redo from start", and the visitor types on. After the visitor's
+// own fifth entry the address becomes the link of their picture, in place;
+// a link opened from the page (the zoom) is a new history entry, so that
+// Back returns to the picture before.
+'use strict';
+
+const kalmeronLinks = (() => {
+  const pace = 40;  // milliseconds between typed keys: quick, and seen
+  let run = 0;      // counts the runs started, so that typing stops with its run
+  let linkTypedAll = false;
+
+  // The US layout's keys of the printable ASCII characters: [code, shifted].
+  const punctuation = {
+    ' ': ['Space', false], '`': ['Backquote', false], '~': ['Backquote', true], '-': ['Minus', false],
+    '_': ['Minus', true], '=': ['Equal', false], '+': ['Equal', true], '[': ['BracketLeft', false],
+    '{': ['BracketLeft', true], ']': ['BracketRight', false], '}': ['BracketRight', true],
+    '\\': ['Backslash', false], '|': ['Backslash', true], ';': ['Semicolon', false], ':': ['Semicolon', true],
+    "'": ['Quote', false], '"': ['Quote', true], ',': ['Comma', false], '<': ['Comma', true],
+    '.': ['Period', false], '>': ['Period', true], '/': ['Slash', false], '?': ['Slash', true],
+  };
+  const shiftedDigits = ')!@#$%^&*(';
+
+  function keyOf(c) {
+    if (c >= '0' && c <= '9') return ['Digit' + c, false];
+    if (shiftedDigits.includes(c)) return ['Digit' + shiftedDigits.indexOf(c), true];
+    if (/[a-z]/i.test(c)) return ['Key' + c.toUpperCase(), c !== c.toLowerCase()];
+    return punctuation[c] || null;
+  }
+
+  // The five texts of a link, or null when the address holds none.
+  function textsOf(hash) {
+    let texts;
+    try {
+      texts = decodeURIComponent(hash.replace(/^#/, '')).split(',');
+    } catch (e) {
+      return null;
+    }
+    return texts.length === 5 && texts.every((text) => [...text].every(keyOf)) ? texts : null;
+  }
+
+  const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+  function typeCharacter(c) {
+    const [code, shifted] = keyOf(c);
+    if (shifted) kalmeronPage.typeKey('ShiftLeft', 'Shift', false, 1);
+    kalmeronPage.press(code, c, shifted ? 1 : 0);
+    if (shifted) kalmeronPage.typeKey('ShiftLeft', 'Shift', true, 0);
+  }
+
+  async function type(texts, ofRun) {
+    for (const text of texts) {
+      const accepted = kalmeronPage.entryAccepted(text);
+      for (const c of text) {
+        if (run !== ofRun || !kalmeronPage.ready()) return;
+        typeCharacter(c);
+        await sleep(pace);
+      }
+      if (run !== ofRun || !kalmeronPage.ready()) return;
+      kalmeronPage.press('Enter', 'Enter');
+      await sleep(pace);
+      if (!accepted) return;  // "Redo from start": the rest is the visitor's
+    }
+    if (run === ofRun) linkTypedAll = true;
+  }
+
+  // A new run that types `texts`, or none.
+  function startTyping(texts) {
+    kalmeronPage.start(texts ? () => type(texts, run) : undefined);
+  }
+
+  // Opens a link from the page: a history entry of its own, then its run.
+  function open(texts) {
+    history.pushState(null, '', '#' + texts.join(','));
+    startTyping(texts);
+  }
+
+  kalmeronPage.on('started', () => {
+    run += 1;
+    linkTypedAll = false;
+  });
+  kalmeronPage.on('entry', ({ entries }) => {
+    if (entries.length !== 5 || linkTypedAll) return;
+    history.replaceState(null, '', '#' + entries.map(kalmeronPlane.entryText).join(','));
+  });
+  kalmeronPage.on('loaded', () => startTyping(textsOf(location.hash)));
+  // A link followed on the page (Try 1, 2, 4, 2, 4), typed into the address, or reached by Back and Forward.
+  window.addEventListener('hashchange', () => startTyping(textsOf(location.hash)));
+
+  return { open, textsOf };
+})();
