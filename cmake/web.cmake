@@ -101,6 +101,21 @@ addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread LINK -sPROXY_
 addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -DKALMERON_FRAME_TURNS=1
   LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
 
+# The favicon is the program's icon, cut by the desktop's own tool from the
+# picture for 1, 2, 4, 2, 4 that the repository keeps (held to
+# kalmeron-render's by a test): this build has no kalmeron-render to draw it.
+set(MAKE_ICON ${CMAKE_BINARY_DIR}/host/makeIcon)
+add_custom_command(OUTPUT ${MAKE_ICON}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${CMAKE_BINARY_DIR}/host
+  COMMAND ${HOST_CXX} -std=c++20 -O2 ${CMAKE_SOURCE_DIR}/tools/makeIcon.cpp -o ${MAKE_ICON} -lpng
+  DEPENDS ${CMAKE_SOURCE_DIR}/tools/makeIcon.cpp)
+set(ICON_PICTURE ${CMAKE_SOURCE_DIR}/docs/lyapunov-1-2-4-2-4.png)
+add_custom_command(OUTPUT ${WEB_DIR}/favicon.png
+  COMMAND ${MAKE_ICON} ${ICON_PICTURE} ${WEB_DIR}/favicon.png ${CMAKE_BINARY_DIR}/host/iconPixels.cpp
+  DEPENDS ${MAKE_ICON} ${ICON_PICTURE}
+  COMMENT "Cutting the favicon from the picture for 1, 2, 4, 2, 4")
+add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
+
 # The page's own files; index.html carries the version.
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
 set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js zoom.js links.js)

@@ -112,6 +112,8 @@ const kalmeronPage = (() => {
     paintIfChanged();
     runState = paused ? ' - paused' : pictureDone ? ' - done' : '';
     showTitle();
+    showStatus(paused ? 'Paused: a key goes on.'
+      : pictureDone ? 'The picture is done. Drag over it to zoom in; Break ends the run.' : '');
     if (pictureDone && !keptIsPicture) {
       keepScreen();
       keptIsPicture = true;

@@ -28,9 +28,10 @@ host without the service worker that would isolate it).
            the picture before; Back draws the picture before again
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
-whole canvas and the controls without scrolling) and 390x844; the page
-opened as a file, and in a browser without WebAssembly, says why it cannot
-run and how to serve it.
+whole canvas and the controls without scrolling) and 390x844; the favicon
+is the icon the native build drew (generated/kalmeron.png beside
+kalmeron-render); the page opened as a file, and in a browser without
+WebAssembly, says why it cannot run and how to serve it.
 Usage: python3 webPageTest.py WEBDIR KALMERON-RENDER FRAMEDUMP"""
 import asyncio
 import os
@@ -39,6 +40,7 @@ import struct
 import subprocess
 import sys
 import tempfile
+import urllib.request
 from fractions import Fraction
 
 from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, drag, keyOfChar, press,
@@ -253,6 +255,18 @@ async def pictureCase(page, work, tools):
     await checkDownload(page, 'kalmeron-0002.png', expectedRgb)
     if await canvasRgb(page.session) != expectedRgb:
         raise Failure('Print Screen changed the screen')
+    # Full screen holds the controls too, the keypad's button and Break among them.
+    x, y = await centreOf(page.session, '#fullscreen')
+    for kind, buttons in (('mousePressed', 1), ('mouseReleased', 0)):
+        await page.session.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left', buttons=buttons,
+                                clickCount=1)
+
+    async def fullScreen():
+        return await page.session.evaluate('''(() => {
+            const full = document.fullscreenElement;
+            return !!full && ['#break', '#printscreen', '#keypadToggle', '#screen'].every((s) => full.querySelector(s));
+        })()''')
+    await waitFor('full screen with the controls', fullScreen, 10)
 
 
 async def redoCase(page, work, tools):
@@ -503,6 +517,22 @@ async def sizeCase(browser, url, work):
         raise Failure('; '.join(failures))
 
 
+async def faviconCase(browser, url, work, render):
+    icon = os.path.join(os.path.dirname(render), 'generated', 'kalmeron.png')
+    if not os.path.exists(icon):
+        raise Failure(f'{icon} is not there: build the native program (its icon) first')
+    page = await openPage(browser, url, work, True)
+    try:
+        address = await page.session.evaluate("document.querySelector('link[rel=icon]').href")
+    finally:
+        await page.session.close()
+    path = os.path.join(work, 'favicon.png')
+    with urllib.request.urlopen(address) as answer, open(path, 'wb') as out:
+        out.write(answer.read())
+    if (difference := differingPixels(rgbOfPicture(path), rgbOfPicture(icon))) != 0:
+        raise Failure(f'the favicon differs from the program\'s icon: {difference} pixels')
+
+
 async def fileCase(browser, webDir, work):
     session = await Session.open(browser.pageUrl())
     try:
@@ -560,6 +590,7 @@ async def run(webDir, tools, work):
                 report(f'{build}: cannot run without its build', failure)
             if threads:
                 for name, once in (('canvas sizes', lambda: sizeCase(browser, url, work)),
+                                   ('favicon', lambda: faviconCase(browser, url, work, tools['render'])),
                                    ('cannot run as a file', lambda: fileCase(browser, webDir, work)),
                                    ('cannot run without WebAssembly', lambda: noWebAssemblyCase(browser, webDir, work))):
                     try:
