@@ -301,6 +301,56 @@ waitForFrame() {
     e2eFail "the window never showed the expected frame (last screenshot: $difference differing pixels; see $shot)"
 }
 
+# waitForDrawnBelow WINDOW ROW [SECONDS]: screenshots until the window shows
+# something other than black at or below pixel row ROW of the 640x480 frame
+# (whatever the window's scale): the picture's scan has got that far. As
+# quick a loop as a screenshot allows, for what comes next may race the
+# scan. Fails after SECONDS (default 30).
+waitForDrawnBelow() {
+    local window=$1 row=$2 seconds=${3:-30} width height top brightest end
+    read -r _ _ width height < <(windowGeometry "$window")
+    top=$((row * width / 640))
+    end=$((SECONDS + seconds))
+    while ((SECONDS < end)); do
+        programRunning || e2eFail "the program ended before it drew below row $row"
+        brightest=$(import -window "$window" -crop "${width}x$((height - top))+0+$top" miff:- 2>/dev/null |
+            convert - -format '%[fx:maxima]' info: 2>/dev/null) || brightest=""
+        [[ -n "$brightest" && "$brightest" != "0" ]] && return 0
+    done
+    e2eFail "nothing was drawn below row $row within $seconds s"
+}
+
+# waitForStill WINDOW FILE [SECONDS]: screenshots until two taken a fifth of
+# a second apart are the same (all the program drew is on the screen); the
+# last is left in FILE. Fails after SECONDS (default 10).
+waitForStill() {
+    local window=$1 file=$2 seconds=${3:-10} previous="$e2eWork/still.png" i
+    screenshot "$window" "$previous"
+    for ((i = 0; i < seconds * 5; i++)); do
+        sleep 0.2
+        screenshot "$window" "$file"
+        [[ "$(compare -metric AE "$previous" "$file" null: 2>&1 || true)" == "0" ]] && return 0
+        cp "$file" "$previous"
+    done
+    e2eFail "the window kept changing for $seconds s"
+}
+
+# waitForScreen WINDOW FILE [SECONDS]: screenshots until one is FILE (a
+# screenshot of the window taken before), pixel for pixel; returns 1 after
+# SECONDS (default 10), with the last difference noted, for the caller to
+# say what that means.
+waitForScreen() {
+    local window=$1 file=$2 seconds=${3:-10} shot="$e2eWork/screen.png" i difference=""
+    for ((i = 0; i < seconds * 5; i++)); do
+        screenshot "$window" "$shot"
+        difference=$(compare -metric AE "$file" "$shot" null: 2>&1 || true)
+        [[ "$difference" == "0" ]] && return 0
+        sleep 0.2
+    done
+    e2eNote "the window did not show $(basename "$file") again within $seconds s ($difference differing pixels)"
+    return 1
+}
+
 # CPU time (user + system, in clock ticks) the program has used so far.
 programCpuTicks() {
     local stat
