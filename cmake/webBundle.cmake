@@ -33,3 +33,16 @@ add_custom_target(web-dist
   DEPENDS kalmeron kalmeron-single ${CMAKE_SOURCE_DIR}/platform/web/isolationWorker.js ${bundleReadme}
   BYPRODUCTS ${bundle}
   COMMENT "Bundling the page into ${bundleName}.tar.gz")
+# After whatever else the build makes: every part of the page (its favicon,
+# say) is a target of its own in the default build.
+function(bundleAfterTheBuild)
+  get_property(targets DIRECTORY ${CMAKE_SOURCE_DIR} PROPERTY BUILDSYSTEM_TARGETS)
+  foreach(target IN LISTS targets)
+    get_target_property(excluded ${target} EXCLUDE_FROM_ALL)
+    get_target_property(type ${target} TYPE)
+    if(NOT target STREQUAL web-dist AND NOT excluded AND NOT type STREQUAL INTERFACE_LIBRARY)
+      add_dependencies(web-dist ${target})
+    endif()
+  endforeach()
+endfunction()
+cmake_language(DEFER CALL bundleAfterTheBuild)

@@ -1,7 +1,8 @@
 """The page's bundle (kalmeron-web-VERSION.tar.gz) as a host gets it,
 unpacked and served in headless Chromium:
-  contents:       the page's files, the service worker, LICENSE, NOTICES,
-                  the licence texts and a README; nothing from the build
+  contents:       the page's files (every file index.html names), the
+                  service worker, LICENSE, NOTICES, the licence texts and a
+                  README; nothing from the build
   service worker: served by plain `python3 -m http.server` (no headers), the
                   page reloads once under its service worker, is then
                   cross-origin isolated, runs the threaded build and draws
@@ -49,6 +50,11 @@ def unpack(bundle, work):
     if strays := [f for f in files if BUILD_FILES.search(f)]:
         raise Failure(f'the bundle holds build files: {sorted(strays)}')
     folder = os.path.join(work, name)
+    # Every file the page names is there.
+    html = open(os.path.join(folder, 'index.html')).read()
+    for named in re.findall(r'(?:src|href)="([^"#?:]+)"', html):
+        if named not in files:
+            raise Failure(f'index.html names {named}, which the bundle lacks')
     readme = open(os.path.join(folder, 'README.md')).read()
     for needed in ('Cross-Origin-Embedder-Policy: require-corp', 'isolationWorker.js', 'LGPL', 'KALMERON_WEB_DEPS'):
         if needed not in readme:
