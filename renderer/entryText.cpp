@@ -1,7 +1,7 @@
 #include "renderer/entryText.h"
 
 #include <bit>
-#include <charconv>
+#include <cstdint>
 #include <cstdio>
 
 #include "renderer/checkEntry.h"
@@ -10,7 +10,7 @@ namespace kalmeron {
 
 namespace {
 
-bool readsBackAs(const std::string& text, float value) {
+bool readsBackAs(const char* text, float value) {
     CheckedEntry entry = checkEntry(text);
     return entry.verdict == CheckedEntry::accepted && std::bit_cast<uint32_t>(entry.value) == std::bit_cast<uint32_t>(value);
 }
@@ -18,17 +18,14 @@ bool readsBackAs(const std::string& text, float value) {
 }  // namespace
 
 std::string entryText(float value) {
-    // The shortest text that reads back under correct rounding; the prompts'
-    // own reading is asked too, and more digits taken should it differ.
-    char buffer[64];
-    auto shortest = std::to_chars(buffer, buffer + sizeof buffer, value);
-    std::string text(buffer, shortest.ptr);
-    if (readsBackAs(text, value)) return text;
+    // Digits added one by one until the prompts' own reading gives the single
+    // back; nine always do for a correctly rounding reader.
+    char buffer[32];
     for (int digits = 1; digits <= 17; ++digits) {
         std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(value));
-        if (readsBackAs(buffer, value)) return buffer;
+        if (readsBackAs(buffer, value)) break;
     }
-    return text;
+    return buffer;
 }
 
 }  // namespace kalmeron
