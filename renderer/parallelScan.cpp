@@ -5,18 +5,17 @@
 #include <bit>
 #include <climits>
 #include <cmath>
-#include <condition_variable>
-#include <functional>
 #include <memory>
-#include <mutex>
-#include <signal.h>
-#include <thread>
+#include <new>
+#include <optional>
 #include <vector>
 
+#include "platform/cores.h"
 #include "renderer/binadeSteps.h"
 #include "renderer/pointLanes.h"
 #include "renderer/scan.h"
 #include "renderer/sumStep.h"
+#include "renderer/workerPool.h"
 
 namespace kalmeron {
 
@@ -54,7 +53,9 @@ namespace kalmeron {
 // Nobody sleeps while there is work: the caller spins briefly, then sleeps
 // only until the one block it waits for, and a worker wakes it only then;
 // workers that run a ring ahead sleep until a quarter of the ring is free.
-// The threads live in one pool for the whole process.
+// The threads live in one pool for the whole process. A scan takes the
+// workers the system grants, down to none: then the caller computes the
+// blocks itself, as on one thread.
 namespace {
 
 using screenSize::scanColumns;
@@ -308,65 +309,6 @@ bool spinUntil(Condition holds) {
     return false;
 }
 
-// Threads kept for the whole process, lent to one scan at a time.
-class WorkerPool {
-public:
-    static WorkerPool& shared() {
-        // Never destroyed: a process may end while a scan is under way.
-        static WorkerPool* pool = new WorkerPool;
-        return *pool;
-    }
-
-    // Runs `task` on `helpers` threads and returns at once; finish() waits
-    // for them. One task at a time: a second start waits for the first.
-    void start(unsigned helpers, std::function<void()> task) {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [&] { return !busy_; });
-        busy_ = true;
-        while (threads_.size() < helpers) threads_.emplace_back([this] { serve(); });
-        task_ = std::move(task);
-        pending_ = helpers;
-        lock.unlock();
-        wake_.notify_all();
-    }
-
-    void finish() {
-        std::unique_lock lock(mutex_);
-        idle_.wait(lock, [&] { return pending_ == 0 && running_ == 0; });
-        task_ = nullptr;
-        busy_ = false;
-        lock.unlock();
-        idle_.notify_all();
-    }
-
-private:
-    void serve() {
-        // The process's signals are for the threads that expect them: a
-        // worker that took SIGINT while the caller holds it back (a tool
-        // writing its file) would end the process by its default action.
-        sigset_t all;
-        sigfillset(&all);
-        pthread_sigmask(SIG_BLOCK, &all, nullptr);
-        std::unique_lock lock(mutex_);
-        for (;;) {
-            wake_.wait(lock, [&] { return pending_ > 0; });
-            --pending_;
-            ++running_;
-            lock.unlock();
-            task_();
-            lock.lock();
-            if (--running_ == 0 && pending_ == 0) idle_.notify_all();
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_, idle_;
-    std::vector<std::thread> threads_;
-    std::function<void()> task_;
-    unsigned pending_ = 0, running_ = 0;
-    bool busy_ = false;
-};
-
 // The first step as the lanes take it; -1, which they refuse, outside 0 to 32767.
 int16_t firstLaneStep(const RendererState& plane) {
     return plane.firstStep >= 0 && plane.firstStep <= 32767 ? static_cast<int16_t>(std::lrint(plane.firstStep))
@@ -377,14 +319,18 @@ int16_t firstLaneStep(const RendererState& plane) {
 // with none, the caller computes each block itself just before settling it.
 class Engine {
 public:
-    Engine(const RendererState& plane, unsigned workers)
+    // As many workers as asked and the pool grants, and no more than the
+    // picture has blocks; the ring holds four blocks a worker. Throws
+    // std::bad_alloc, before any worker starts, if the ring cannot be had.
+    Engine(const RendererState& plane, unsigned workers, WorkerPool& pool)
         : plane_(plane),
-          workers_(workers),
-          window_(workers > 0 ? static_cast<int>(4 * workers) : 1),
+          pool_(pool),
+          workers_(workers > 0 ? pool.reserve(std::min(workers, unsigned{blockCount})) : 0),
+          window_(workers_ > 0 ? std::min(static_cast<int>(4 * workers_), blockCount) : 1),
           wakeBatch_(std::max(1, window_ / 4)),
           slots_(window_) {
         for (Slot& slot : slots_) slot.sumSteps.reset(new SumStep[blockPoints * maxSumSteps]);
-        if (workers_ > 0) WorkerPool::shared().start(workers_, [this] { work(); });
+        if (workers_ > 0) pool_.start(workers_, [this] { work(); });
     }
 
     ~Engine() {
@@ -392,7 +338,7 @@ public:
         stop_.store(true);
         settled_.store(INT_MAX / 2);
         settled_.notify_all();
-        WorkerPool::shared().finish();
+        pool_.finish();
     }
 
     void settle(RendererState& r, ScanSink& sink) {
@@ -560,6 +506,7 @@ private:
     }
 
     const RendererState plane_;
+    WorkerPool& pool_;
     const unsigned workers_;
     const bool lanesFit_ = lanesFit(firstLaneStep(plane_), plane_.stepLimit);
     const int window_;
@@ -656,26 +603,57 @@ bool worthLanesAlone(const RendererState& plane) {
     if (!lanesTakePlane(plane)) return false;
     Sample sample = samplePlane(plane, sparseStride, [](const Sample&) { return false; });
     if (sample.points == 0 || (!sample.sumStarted && sample.polls < pollsPerPoint * sample.points)) return false;
-    Engine engine(plane, 0);
-    return engine.scalarShare(sampleBlocks) < 0.5;
+    try {
+        Engine engine(plane, 0, WorkerPool::shared());
+        return engine.scalarShare(sampleBlocks) < 0.5;
+    } catch (const std::bad_alloc&) {
+        return false;  // no room for a block: the sequential scan needs none
+    }
 }
+
+unsigned threadsToUse(unsigned threads) { return std::clamp(threads, 1u, usableCores()); }
 
 namespace {
 
-// The scan in blocks, computed by `workers` threads or, with none, by the caller.
-void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers) {
+// The scan in blocks, computed by `workers` threads or, with none, by the
+// caller. Short of memory for the ring, it takes fewer workers, then none,
+// then the sequential scan, which needs no ring: the same points whichever.
+void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool& pool) {
     r.rowBound = r.screenHeight;
     r.columnBound = r.screenWidth;
-    Engine engine(r, workers);
-    engine.settle(r, sink);
+    std::optional<Engine> engine;
+    for (;;) {
+        try {
+            engine.emplace(r, workers, pool);
+            break;
+        } catch (const std::bad_alloc&) {
+            if (workers == 0) {
+                struct {
+                    ScanSink& sink;
+                    void poll() { sink.poll(); }
+                    void plot(int16_t x, int16_t y, int16_t colour) { sink.plot(x, y, colour); }
+                } env{sink};
+                scanPlane(r, env);
+                return;
+            }
+            workers /= 2;
+        }
+    }
+    engine->settle(r, sink);
 }
 
 }  // namespace
 
-void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) { scanInBlocks(r, sink, threads); }
+void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads, WorkerPool& pool) {
+    scanInBlocks(r, sink, threads, pool);
+}
+
+void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads) {
+    scanWithWorkers(r, sink, threads, WorkerPool::shared());
+}
 
 bool lanesTakePlane(const RendererState& r) { return lanesFit(firstLaneStep(r), r.stepLimit); }
 
-void scanInLanes(RendererState& r, ScanSink& sink) { scanInBlocks(r, sink, 0); }
+void scanInLanes(RendererState& r, ScanSink& sink) { scanInBlocks(r, sink, 0, WorkerPool::shared()); }
 
 }  // namespace kalmeron

@@ -6,6 +6,7 @@
 
 #include "renderer/RendererState.h"
 #include "renderer/scan.h"
+#include "renderer/workerPool.h"
 
 namespace kalmeron {
 
@@ -16,6 +17,10 @@ struct ScanSink {
     virtual void plot(int16_t column, int16_t row, int16_t colour) = 0;
 };
 
+// The threads a scan of `threads` keeps: no more than the cores this process
+// may run on (more would only wait for them, each with its share of the
+// ring), and at least 1.
+unsigned threadsToUse(unsigned threads);
 // Whether workers can share the scan: more than one thread, and a first
 // step from 0 up (below 0 the first point fails; nothing to share).
 bool workersCanShare(const RendererState& r, unsigned threads);
@@ -30,7 +35,12 @@ bool worthSharing(const RendererState& plane);
 // position (row, column) and carried state (exponentSum, sumLimit) as that
 // scan leaves them. Blocks the calling thread until the scan ends; the
 // worker threads start when first needed and stay until the process ends.
+// It runs `threads` workers (no more than the picture has blocks), or as
+// many as the system grants, or none, and then computes on the calling
+// thread: the same outcome whichever.
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
+// The same on a pool of one's own instead of the process's.
+void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads, WorkerPool& pool);
 
 // Whether the SIMD lanes take the plane's points: a first step from 0 up to
 // stepLimit, and a stepLimit that is a power of two.
@@ -47,12 +57,14 @@ void scanInLanes(RendererState& r, ScanSink& sink);
 // picture gains when the lanes take it.
 bool worthLanesAlone(const RendererState& plane);
 
-// The scan for an environment with poll() and plot(): on the workers where
-// they can share it and it is worth sharing; else through the lanes on the
-// calling thread where they take the plane and beat the sequential scan;
-// otherwise the sequential scan on the environment itself.
+// The scan for an environment with poll() and plot(), on the threads of
+// threadsToUse(threads): on the workers where they can share it and it is
+// worth sharing; else through the lanes on the calling thread where they
+// take the plane and beat the sequential scan; otherwise the sequential
+// scan on the environment itself.
 template <ScanEnv Env>
 void scanOnCores(RendererState& r, Env& env, unsigned threads) {
+    threads = threadsToUse(threads);
     struct EnvSink : ScanSink {
         explicit EnvSink(Env& e) : env(e) {}
         Env& env;
