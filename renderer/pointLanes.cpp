@@ -392,8 +392,11 @@ void computePiece(const LanePoints& p, int first, int count) {
         p.terms[point] = 0;
         if (p.keepSumSteps && escapeStep < p.stepLimit) runs[runCount++] = {point, escapeStep + 1, p.orbitStart, true};
     }
-    // Longest first, so that the runs a group holds end close together.
-    std::stable_sort(runs, runs + runCount, [](const SumRun& a, const SumRun& b) { return a.start < b.start; });
+    // Longest first, so that the runs a group holds end close together; of
+    // equal runs, the earlier point first. Not stable_sort: it takes a
+    // buffer from the heap on every call, on every worker.
+    std::sort(runs, runs + runCount,
+              [](const SumRun& a, const SumRun& b) { return a.start < b.start || (a.start == b.start && a.point < b.point); });
     for (int at = 0; at < runCount; at += groupPoints) sumSteps(p, runs + at, std::min(groupPoints, runCount - at));
 }
 
