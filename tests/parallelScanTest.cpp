@@ -1,19 +1,29 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
+#include <memory>
+#include <new>
+#include <optional>
 #include <string>
 #include <sys/syscall.h>
+#include <system_error>
+#include <thread>
 #include <unistd.h>
-#include <optional>
 #include <vector>
 
 #include "console/runTimeError.h"
 #include "renderer/codeAddress.h"
 #include "renderer/parallelScan.h"
+#include "renderer/pointLaneTargets.h"
 #include "renderer/scan.h"
+#include "renderer/workerPool.h"
 
 using namespace kalmeron;
 
@@ -30,7 +40,7 @@ struct Outcome {
     std::vector<int16_t> colours;
     uint32_t exponentSum;
     int16_t sumLimit, row, column;
-    std::optional<std::pair<uint16_t, uint16_t>> failure;
+    std::optional<std::pair<uint16_t, uint16_t>> failure;  // the error and its address
 };
 
 template <class Env>
@@ -41,18 +51,30 @@ struct EnvSink : ScanSink {
     void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
 };
 
-// Through scanOnCores, which may keep a cheap picture on one thread; on the
-// workers whatever the picture; or through the lanes on the calling thread
-// alone whatever the picture.
-enum class Route { chosen, workers, lanesAlone };
+struct Plane {
+    const char* name;
+    float firstStep, x1, x2, y1, y2;
+    std::optional<uint16_t> error;
+    bool costly = false;
+};
 
-Outcome scanWith(unsigned threads, Route route, float firstStep, float x1, float x2, float y1, float y2) {
-    RendererState r = planeOf(firstStep, x1, x2, y1, y2);
+// The sequential scan, the oracle; through scanOnCores, which may keep a
+// cheap picture on one thread; on the workers whatever the picture (of the
+// process's pool, or of `pool`); or through the lanes on the calling thread
+// alone whatever the picture.
+enum class Route { sequential, chosen, workers, lanesAlone };
+
+Outcome scanWith(Route route, unsigned threads, const Plane& p, WorkerPool* pool = nullptr) {
+    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
     RecordingEnv env;
     Outcome out;
     EnvSink sink(env);
     try {
-        if (route == Route::workers)
+        if (route == Route::sequential)
+            scanPlane(r, env);
+        else if (route == Route::workers && pool)
+            scanWithWorkers(r, sink, threads, *pool);
+        else if (route == Route::workers)
             scanWithWorkers(r, sink, threads);
         else if (route == Route::lanesAlone)
             scanInLanes(r, sink);
@@ -69,52 +91,130 @@ Outcome scanWith(unsigned threads, Route route, float firstStep, float x1, float
     return out;
 }
 
-TEST(ParallelScan, SamePointsAsTheSequentialScan) {
+void expectTheSequentialOutcome(const Outcome& got, const Outcome& sequential) {
+    EXPECT_EQ(got.failure, sequential.failure);
+    EXPECT_EQ(got.exponentSum, sequential.exponentSum);
+    EXPECT_EQ(got.sumLimit, sequential.sumLimit);
+    EXPECT_EQ(got.row, sequential.row);
+    EXPECT_EQ(got.column, sequential.column);
+    size_t differing = 0, first = got.colours.size();
+    for (size_t i = 0; i < got.colours.size(); ++i)
+        if (got.colours[i] != sequential.colours[i]) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at row " << first / screenSize::scanColumns << ", column "
+                             << first % screenSize::scanColumns;
+}
+
+void PrintTo(const Plane& p, std::ostream* os) { *os << p.name; }
+
+class ParallelScanPlane : public testing::TestWithParam<Plane> {};
+
+// Every route against the sequential scan: the workers at several counts
+// (three divide the blocks' ring unevenly among them), scanOnCores as it
+// chooses, and the lanes alone in every lane target this CPU has. A costly
+// plane, seconds a scan on one core and a minute under emulation or a
+// thread checker, takes the lanes alone in the CPU's best target only, and
+// no three workers: the cheap planes hold those to the sequential scan.
+TEST_P(ParallelScanPlane, EveryRouteGivesTheSequentialScansOutcome) {
+    const Plane& p = GetParam();
+    Outcome sequential = scanWith(Route::sequential, 1, p);
+    ASSERT_EQ(sequential.failure.has_value(), p.error.has_value());
+    if (p.error) {
+        EXPECT_EQ(sequential.failure->first, *p.error);
+    }
+    RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+    for (auto [threads, route] : {std::pair{2u, Route::workers}, {3u, Route::workers}, {7u, Route::workers},
+                                  {7u, Route::chosen}, {1u, Route::chosen}}) {
+        if (route == Route::workers && !workersCanShare(plane, threads)) continue;
+        if (p.costly && threads == 3) continue;
+        SCOPED_TRACE(threads);
+        SCOPED_TRACE(route == Route::workers ? "on the workers" : "as scanOnCores chooses");
+        expectTheSequentialOutcome(scanWith(route, threads, p), sequential);
+    }
+    if (!lanesTakePlane(plane)) return;
+    SCOPED_TRACE("in the lanes alone");
+    if (p.costly) {
+        expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), sequential);
+        return;
+    }
+    std::vector<int64_t> targets = laneTargets();
+    ASSERT_FALSE(targets.empty());
+    for (int64_t target : targets) {
+        SCOPED_TRACE(laneTargetName(target));
+        useLaneTarget(target);
+        expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), sequential);
+    }
+    useLaneTarget(0);  // the CPU's best again
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Planes, ParallelScanPlane,
+    testing::Values(Plane{"usualFewSteps", 250, 2, 4, 2, 4, {}},
+                    Plane{"step255EscapesCarrySums", 255, 2, 4, 2, 4, {}},
+                    Plane{"mostlyWarmupEscapes", 240, 10, 10, 10, 10, {}},
+                    Plane{"zeroWidthSumsCarriedAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}},
+                    Plane{"overflowInASumStepMidScan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
+                    Plane{"subscriptOutOfRangeAfterAnEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f,
+                          errorNumber::subscriptOutOfRange},
+                    Plane{"noStepAtAll", 257.5f, 2, 4, 2, 4, {}},
+                    Plane{"onlyWarmupEscapesSumLimitStaysZero", 1, -4.5f, 40, -4.5f, 40, {}},
+                    Plane{"theFirstFreshSumComesLate", 250, -100, -100, -100, -100, {}},
+                    Plane{"full12424", 1, 2, 4, 2, 4, {}, true},
+                    Plane{"warmupEscapesWithLongCarriedSums", 1, -3, 12, -3, 12, {}, true}),
+    [](const testing::TestParamInfo<Plane>& info) { return std::string(info.param.name); });
+
+// Stands in for a system that grants a few threads, then refuses the next
+// as an exhausted process does: for want of processes (EAGAIN, which a
+// limit on them or on address space gives) or of memory.
+struct RefusingStart {
+    std::shared_ptr<unsigned> granted;
+    bool forWantOfMemory;
+    std::shared_ptr<unsigned> started = std::make_shared<unsigned>(0);
+
+    std::thread operator()(std::function<void()> body) {
+        if (*started >= *granted) {
+            if (forWantOfMemory) throw std::bad_alloc();
+            throw std::system_error(EAGAIN, std::generic_category(), "pthread_create");
+        }
+        ++*started;
+        return WorkerPool::startQuietThread(std::move(body));
+    }
+};
+
+// Refused threads cost nothing but speed: the scan goes on with the threads
+// there are, or on the calling thread alone, and a later scan takes more
+// once the system grants them.
+TEST(ParallelScan, ScansOnTheThreadsTheSystemGrants) {
     struct Case {
         const char* name;
-        float firstStep, x1, x2, y1, y2;
-        std::optional<uint16_t> error;
+        unsigned granted;
+        bool forWantOfMemory;
     } cases[] = {
-        {"the usual plane, few steps", 250, 2, 4, 2, 4, {}},
-        {"first step 255: escapes carry sums", 255, 2, 4, 2, 4, {}},
-        {"mostly warm-up escapes", 240, 10, 10, 10, 10, {}},
-        {"zero width, sums carried across rows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}},
-        {"overflow in a sum step mid-scan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
-        {"subscript out of range after an escape", -2, -1E17f, 1E17f, -1E17f, 1E17f, errorNumber::subscriptOutOfRange},
-        {"no step at all", 257.5f, 2, 4, 2, 4, {}},
-        {"only warm-up escapes: sumLimit stays 0", 1, -4.5f, 40, -4.5f, 40, {}},
-        {"the first fresh sum comes late", 250, -100, -100, -100, -100, {}},
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, {}},
-        {"warm-up escapes with long carried sums", 1, -3, 12, -3, 12, {}},
+        {"no thread at all", 0, false},
+        {"one thread", 1, false},
+        {"three of seven", 3, false},
+        {"two, then no memory", 2, true},
     };
+    const Plane planes[] = {
+        {"escapes carry sums", 255, 2, 4, 2, 4, {}},
+        {"overflow in a sum step mid-scan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
+    };
+    Outcome sequential[std::size(planes)];
+    for (size_t k = 0; k < std::size(planes); ++k) sequential[k] = scanWith(Route::sequential, 1, planes[k]);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Outcome sequential = scanWith(1, Route::chosen, c.firstStep, c.x1, c.x2, c.y1, c.y2);
-        ASSERT_EQ(sequential.failure.has_value(), c.error.has_value());
-        if (c.error) {
-            EXPECT_EQ(sequential.failure->first, *c.error);
+        RefusingStart start{std::make_shared<unsigned>(c.granted), c.forWantOfMemory};
+        WorkerPool pool(start);
+        for (size_t k = 0; k < std::size(planes); ++k) {
+            SCOPED_TRACE(planes[k].name);
+            expectTheSequentialOutcome(scanWith(Route::workers, 7, planes[k], &pool), sequential[k]);
         }
-        RendererState plane = planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2);
-        bool shareable = workersCanShare(plane, 2);
-        for (auto [threads, route] : {std::pair{2u, Route::workers}, {7u, Route::workers}, {7u, Route::chosen},
-                                      {1u, Route::lanesAlone}, {1u, Route::chosen}}) {
-            if (route == Route::workers && !shareable) continue;
-            if (route == Route::lanesAlone && !lanesTakePlane(plane)) continue;
-            SCOPED_TRACE(threads);
-            SCOPED_TRACE(route == Route::workers      ? "on the workers"
-                         : route == Route::lanesAlone ? "in the lanes alone"
-                                                      : "as scanOnCores chooses");
-            Outcome parallel = scanWith(threads, route, c.firstStep, c.x1, c.x2, c.y1, c.y2);
-            EXPECT_EQ(parallel.failure, sequential.failure);
-            EXPECT_EQ(parallel.exponentSum, sequential.exponentSum);
-            EXPECT_EQ(parallel.sumLimit, sequential.sumLimit);
-            EXPECT_EQ(parallel.row, sequential.row);
-            EXPECT_EQ(parallel.column, sequential.column);
-            size_t differing = 0;
-            for (size_t i = 0; i < parallel.colours.size(); ++i)
-                differing += parallel.colours[i] != sequential.colours[i];
-            EXPECT_EQ(differing, 0u);
-        }
+        EXPECT_EQ(*start.started, c.granted);
+        *start.granted = 7;
+        EXPECT_EQ(pool.reserve(7), 7u);
+        expectTheSequentialOutcome(scanWith(Route::workers, 7, planes[0], &pool), sequential[0]);
     }
 }
 
@@ -200,7 +300,7 @@ TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
 // The kernel hands a signal that the calling thread holds back to any thread
 // that does not: every worker must hold back them all.
 TEST(ParallelScan, WorkersNeverTakeTheProcessSignals) {
-    scanWith(4, Route::workers, 1, 2, 4, 2, 4);  // the workers exist from here on
+    scanWith(Route::workers, 4, Plane{"the full picture", 1, 2, 4, 2, 4, {}});  // the workers exist from here on
     pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
     int workers = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {
