@@ -64,6 +64,27 @@ grep -q 'File too large' err || e2eFail "under ulimit -f it said: $(cat err)"
 [[ "$(cat existing.png)" == "the old picture" ]] || e2eFail "under ulimit -f the existing file was changed"
 noTemporaryFiles .
 
+# Short of threads (a limit on address space leaves no room for their
+# stacks, as a limit on processes does for an ordinary user): the scan goes
+# on with the threads it got, or on one alone, to the same picture. More
+# threads than cores cost no more memory than one a core.
+run 0 -t 1 -o one.png "${numbers[@]}"
+status=0
+(ulimit -v 100000; exec "$render" -t 16 -o limited.png "${numbers[@]}") 2>err || status=$?
+[[ $status -eq 0 ]] || e2eFail "-t 16 under ulimit -v: status $status: $(cat err)"
+cmp -s one.png limited.png || e2eFail "-t 16 under ulimit -v drew another picture than -t 1"
+python3 - "$render" "${numbers[@]}" <<'PY' || e2eFail "-t 1024 takes more memory than a thread a core"
+import os, subprocess, sys
+def peakKilobytes(threads):
+    child = subprocess.Popen(sys.argv[1:2] + ["-t", str(threads), "-o", "/dev/null"] + sys.argv[2:])
+    _, status, usage = os.wait4(child.pid, 0)
+    assert status == 0, status
+    return usage.ru_maxrss
+cores, many = peakKilobytes(len(os.sched_getaffinity(0))), peakKilobytes(1024)
+print("peak resident set: a thread a core", cores, "KB, -t 1024", many, "KB", file=sys.stderr)
+sys.exit(0 if many <= cores + 16 * 1024 else 1)
+PY
+
 # A full device is written directly and reported; a device is never replaced.
 run 3 -o /dev/full "${numbers[@]}"
 grep -q 'No space left on device' err || e2eFail "-o /dev/full said: $(cat err)"
