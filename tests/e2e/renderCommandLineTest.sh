@@ -117,6 +117,15 @@ status=0
 grep -q 'cannot write readOnly/kept.png: Permission denied' err || e2eFail "a read-only file said: $(cat err)"
 [[ "$(cat readOnly/kept.png)" == kept && "$(ls -A readOnly)" == kept.png ]] || e2eFail "the read-only file was replaced"
 
+# A limit on processes, which root is spared, leaves the scan a thread or
+# two, or none: the same picture, as under the limit on address space.
+mkdir fewProcesses
+[[ ${#asUser[@]} -eq 0 ]] || chmod 777 fewProcesses
+status=0
+(ulimit -u 4; exec "${asUser[@]}" "$render" -t 16 -o fewProcesses/picture.png "${numbers[@]}") 2>err || status=$?
+[[ $status -eq 0 ]] || e2eFail "-t 16 under ulimit -u: status $status: $(cat err)"
+cmp -s one.png fewProcesses/picture.png || e2eFail "-t 16 under ulimit -u drew another picture than -t 1"
+
 # A path naming one of the tool's descriptors is written into that
 # descriptor, as "-o -" is: into a pipe, or appended to a log opened with >>.
 while read -r path how; do
