@@ -10,7 +10,7 @@
 const kalmeronLinks = (() => {
   const pace = 40;  // milliseconds between typed keys: quick, and seen
   let run = 0;      // counts the runs started, so that typing stops with its run
-  let linkTypedAll = false;
+  let linkEntries = 0;  // the entries of this run that the link typed and the prompts take
 
   // The US layout's keys of the printable ASCII characters: [code, shifted].
   const punctuation = {
@@ -59,11 +59,11 @@ const kalmeronLinks = (() => {
         await sleep(pace);
       }
       if (run !== ofRun || !kalmeronPage.ready()) return;
+      if (accepted) linkEntries += 1;  // before the Enter, which the entry's note follows
       kalmeronPage.press('Enter', 'Enter');
       await sleep(pace);
       if (!accepted) return;  // "Redo from start": the rest is the visitor's
     }
-    if (run === ofRun) linkTypedAll = true;
   }
 
   // A new run that types `texts`, or none.
@@ -79,15 +79,21 @@ const kalmeronLinks = (() => {
 
   kalmeronPage.on('started', () => {
     run += 1;
-    linkTypedAll = false;
+    linkEntries = 0;
   });
   kalmeronPage.on('entry', ({ entries }) => {
-    if (entries.length !== 5 || linkTypedAll) return;
+    if (entries.length !== 5 || linkEntries === 5) return;
     history.replaceState(null, '', '#' + entries.map(kalmeronPlane.entryText).join(','));
   });
   kalmeronPage.on('loaded', () => startTyping(textsOf(location.hash)));
   // A link followed on the page (Try 1, 2, 4, 2, 4), typed into the address, or reached by Back and Forward.
   window.addEventListener('hashchange', () => startTyping(textsOf(location.hash)));
+  // The page's own example, followed again where the address holds it already.
+  document.getElementById('tryLink').addEventListener('click', (event) => {
+    if (event.currentTarget.hash !== location.hash) return;
+    event.preventDefault();
+    startTyping(textsOf(location.hash));
+  });
 
   return { open, textsOf };
 })();

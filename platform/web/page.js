@@ -261,6 +261,8 @@ const kalmeronPage = (() => {
     showTitle();
     clearText();
     canvas.style.visibility = '';
+    picture.hidden = false;
+    document.getElementById('cannotRun').hidden = true;
     kept.hidden = true;
     document.getElementById('endedMark').hidden = true;
     showStatus('Starting…');

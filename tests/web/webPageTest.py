@@ -30,11 +30,16 @@ host without the service worker that would isolate it).
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling) and 390x844; the favicon
 is the icon the native build drew (generated/kalmeron.png beside
-kalmeron-render); the page opened as a file, and in a browser without
+kalmeron-render); the page's plane (plane.js) gives the rates and steps
+that the arithmetic's definition gives, ties, negative steps and
+subnormal rates among them, and writes singles with the fewest digits that
+read back; the page opened as a file, and in a browser without
 WebAssembly, says why it cannot run and how to serve it.
 Usage: python3 webPageTest.py WEBDIR KALMERON-RENDER FRAMEDUMP"""
 import asyncio
+import json
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -142,13 +147,21 @@ def single(value):
 
 
 def entryValue(text):
-    """What an entry stores for a decimal text: the nearest double, then single."""
-    return Fraction(struct.unpack('<f', struct.pack('<f', float(text)))[0])
+    """What an entry stores for a decimal text: the nearest double, then
+    single; None where that overflows (the prompt says "Overflow")."""
+    try:
+        return Fraction(struct.unpack('<f', struct.pack('<f', float(text)))[0])
+    except OverflowError:
+        return None
 
 
 def planeOf(texts):
     firstStep, x1, x2, y1, y2 = (entryValue(t) for t in texts)
-    return {'xMin': -x1, 'yMin': -y1, 'xStep': single((x2 + x1) / 640), 'yStep': single((y2 + y1) / 480)}
+    return {'xMin': -x1, 'yMin': -y1, 'xStep': planeStep(x2, -x1, 640), 'yStep': planeStep(y2, -y1, 480)}
+
+
+def planeStep(high, low, divisor):
+    return single(rounded(high - low, 64) / divisor)
 
 
 def rate(index, step, base):
@@ -533,6 +546,47 @@ async def faviconCase(browser, url, work, render):
         raise Failure(f'the favicon differs from the program\'s icon: {difference} pixels')
 
 
+def planeCases():
+    """Rates (index, step, base) and steps (high, low, divisor) of singles:
+    a fixed few, and more drawn at random over many binades."""
+    def single32(x):
+        return struct.unpack('<f', struct.pack('<f', x))[0]
+    rates = [(0, -0.5, 0.0), (1, 2.0 ** -24, 1.0), (3, 2.0 ** -24, 1.0), (640, -0.00625, 2.0), (479, single32(1e-44), single32(1e-43)),
+             (480, single32(6 / 480), -2.0), (7, single32(0.1), single32(-0.7))]
+    steps = [(4.0, -2.0, 640), (-3.0, 5.0, 480), (1.0, 1.0, 640), (single32(1e30), single32(-1e-30), 640),
+             (single32(1e-40), 0.0, 480)]
+    generator = random.Random(18)
+    value = lambda: single32(generator.choice((-1, 1)) * generator.uniform(1, 2) * 2.0 ** generator.randint(-60, 60))  # noqa: E731
+    rates += [(generator.randint(0, 640), value(), value()) for _ in range(300)]
+    steps += [(value(), value(), generator.choice((640, 480))) for _ in range(300)]
+    return rates, steps, [value() for _ in range(300)] + [0.0, 2.0 ** -149, single32(3.4028234e38), single32(0.1)]
+
+
+async def planeCase(browser, url, work):
+    rates, steps, singles = planeCases()
+    page = await openPage(browser, url, work, True)
+    try:
+        got = await page.session.evaluate(f'''(() => ({{
+            rates: {json.dumps(rates)}.map(([i, s, b]) => kalmeronPlane.rateAt(i, s, b)),
+            steps: {json.dumps(steps)}.map(([h, l, d]) => kalmeronPlane.planeStep(h, l, d)),
+            texts: {json.dumps(singles)}.map((x) => kalmeronPlane.entryText(x)),
+        }}))()''')
+    finally:
+        await page.session.close()
+    failures = []
+    for (index, step, base), value in zip(rates, got['rates']):
+        if Fraction(value) != rate(index, Fraction(step), Fraction(base)):
+            failures.append(f'rate {index} * {step!r} + {base!r} = {value!r}')
+    for (high, low, divisor), value in zip(steps, got['steps']):
+        if Fraction(value) != planeStep(Fraction(high), Fraction(low), divisor):
+            failures.append(f'step ({high!r} - {low!r}) / {divisor} = {value!r}')
+    for x, text in zip(singles, got['texts']):
+        if entryValue(text) != Fraction(x) or (shorter := fewerDigits(text)) is not None:
+            failures.append(f'{x!r} written {text}')
+    if failures:
+        raise Failure(f'{len(failures)} wrong: ' + '; '.join(failures[:5]))
+
+
 async def fileCase(browser, webDir, work):
     session = await Session.open(browser.pageUrl())
     try:
@@ -591,6 +645,7 @@ async def run(webDir, tools, work):
             if threads:
                 for name, once in (('canvas sizes', lambda: sizeCase(browser, url, work)),
                                    ('favicon', lambda: faviconCase(browser, url, work, tools['render'])),
+                                   ('the plane as the program computes it', lambda: planeCase(browser, url, work)),
                                    ('cannot run as a file', lambda: fileCase(browser, webDir, work)),
                                    ('cannot run without WebAssembly', lambda: noWebAssemblyCase(browser, webDir, work))):
                     try:
