@@ -1,3 +1,4 @@
+#include <csignal>
 #include <cstdio>
 
 #include "app/programArguments.h"
@@ -12,6 +13,9 @@ int main(int argc, char** argv) {
     openClosedStandardStreams();
     ProgramArguments arguments = readProgramArguments(argc, argv, stdout, stderr);
     if (arguments.answered) return arguments.status;
+    // A file size limit fails a Print Screen's write (which then cleans up
+    // and says so in the title), rather than ending the run halfway through it.
+    std::signal(SIGXFSZ, SIG_IGN);
     SdlPlatform platform;
     platform.typeEntries(arguments.entries);
     int status = platform.run([&] { return runProcess(platform); });
