@@ -45,7 +45,8 @@ const kalmeronPage = (() => {
       return;
     }
     showStatus('');
-    if (document.activeElement !== canvas && programHasFocus()) canvas.focus({ preventScroll: true });
+    // Whatever started the run (a control, a link), the keyboard types into it next.
+    canvas.focus({ preventScroll: true });
     tell('started');
     // Typing for the visitor comes once everyone has seen the start.
     const typing = pendingTyping;
@@ -320,10 +321,10 @@ const kalmeronPage = (() => {
     document.title = 'KALMERON - cannot run';
   }
 
-  // A mouse press or a tap on a control leaves the focus where it was, so
-  // that the keyboard still types into the program.
+  // A mouse press or a tap on a control or a link leaves the focus where it
+  // was, so that the keyboard still types into the program.
   document.addEventListener('mousedown', (event) => {
-    if (event.target.closest('button')) event.preventDefault();
+    if (event.target.closest('button, a')) event.preventDefault();
   });
   window.addEventListener('keydown', onKey);
   window.addEventListener('keyup', onKey);

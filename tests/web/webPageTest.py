@@ -268,6 +268,10 @@ async def pictureCase(page, work, tools):
     await checkDownload(page, 'kalmeron-0002.png', expectedRgb)
     if await canvasRgb(page.session) != expectedRgb:
         raise Failure('Print Screen changed the screen')
+    # While the program runs Tab is its key (on the done picture, one that ends the wait).
+    await press(page.session, ('Tab', 'Tab', 9, ''))
+    if not await page.session.evaluate("document.activeElement === document.getElementById('screen')"):
+        raise Failure('Tab took the focus from the running program')
     # Full screen holds the controls too, the keypad's button and Break among them.
     x, y = await centreOf(page.session, '#fullscreen')
     for kind, buttons in (('mousePressed', 1), ('mouseReleased', 0)):
@@ -366,7 +370,11 @@ async def breakCase(page, work, tools, how):
     await checkEnded(page, lastScreen)
 
     if how == 'keys':
-        # The browser's keys are its own again: F5 reloads.
+        # The browser's keys are its own again: Tab leaves the canvas, F5 reloads.
+        await page.session.evaluate("document.getElementById('screen').focus()")
+        await press(page.session, ('Tab', 'Tab', 9, ''))
+        if await page.session.evaluate("document.activeElement === document.getElementById('screen')"):
+            raise Failure('after the end Tab leaves the focus on the canvas')
         await pressF5(page)
         await waitFor('F5 to reload the page', lambda: reloaded(page), 30)
     else:
@@ -514,10 +522,16 @@ async def sizeCase(browser, url, work):
                 const box = (e) => { const r = e.getBoundingClientRect(); return [r.left, r.top, r.right, r.bottom]; };
                 const canvas = document.getElementById('screen').getBoundingClientRect();
                 const shown = [...document.querySelectorAll('#screen, #bar button, #keypad:not([hidden]) button')];
+                const named = (e) => (e.getAttribute('aria-label') || e.textContent).trim() !== '';
                 return { size: [canvas.width, canvas.height], boxes: shown.map(box),
+                         unnamed: [...document.querySelectorAll('canvas, button')].filter((e) => !named(e)).length,
+                         tabbable: shown.every((e) => e.tabIndex >= 0),
                          scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
             })()''')
             width, height = viewport[:2]
+            if facts['unnamed'] or not facts['tabbable']:
+                failures.append(f'{width}x{height}: {facts["unnamed"]} controls have no label, or one is out of '
+                                'the Tab order')
             if any(abs(a - b) > 0.01 for a, b in zip(facts['size'], expected)):
                 failures.append(f'{width}x{height}: the canvas is {facts["size"]}, not {expected}')
             outside = [b for b in facts['boxes'] if b[0] < 0 or b[1] < 0 or b[2] > width or b[3] > height]
