@@ -35,6 +35,14 @@ bool ignored(int signal) {
     _exit(128 + signal);  // not reached: the default action ends the process
 }
 
+// The unfinished file first; the lock is held to the end, so that no new
+// file can be started after this one is gone.
+[[noreturn]] void endRun(UnfinishedFile& unfinished, int signal) {
+    std::lock_guard hold(unfinished.lock);
+    if (!unfinished.name.empty()) unlinkat(unfinished.directoryFd, unfinished.name.c_str(), 0);
+    endBy(signal);
+}
+
 }  // namespace
 
 EndingWatch::EndingWatch(UnfinishedFile& unfinished) : unfinished_(unfinished) {
@@ -61,6 +69,12 @@ EndingWatch::EndingWatch(UnfinishedFile& unfinished) : unfinished_(unfinished) {
 
 EndingWatch::~EndingWatch() {
     if (!firstSignal_) return;
+    // One that came before the end, but that the watch has not taken yet
+    // (its thread not scheduled since), still ends the run.
+    sigset_t pending;
+    if (sigpending(&pending) == 0)
+        for (int signal = 1; signal < NSIG; ++signal)
+            if (sigismember(&signals_, signal) == 1 && sigismember(&pending, signal) == 1) endRun(unfinished_, signal);
     stopping_.store(true);
     pthread_kill(thread_, firstSignal_);
     pthread_join(thread_, nullptr);
@@ -72,10 +86,7 @@ void* EndingWatch::watch(void* self) {
     while (sigwait(&watch.signals_, &signal) != 0) {
     }
     if (watch.stopping_.load()) return nullptr;
-    // Held to the end: no new file can be started after this one is gone.
-    std::lock_guard hold(watch.unfinished_.lock);
-    if (!watch.unfinished_.name.empty()) unlinkat(watch.unfinished_.directoryFd, watch.unfinished_.name.c_str(), 0);
-    endBy(signal);
+    endRun(watch.unfinished_, signal);
 }
 
 }  // namespace kalmeron

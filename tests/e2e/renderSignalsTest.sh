@@ -41,17 +41,20 @@ leftovers() {
 
 # Ending signals during the write, with and without -o: the signal's own
 # status, and nothing left; SIGKILL leaves at most the hidden temporary file,
-# never a numbered name that later runs would skip.
+# never an empty or cut numbered name that later runs would skip. (A whole
+# picture may be there: the write may reach its rename before the signal is
+# taken.)
 while read -r signal status output; do
     args=("${numbers[@]}")
     [[ $output == - ]] || args=(-o "$output" "${numbers[@]}")
     during write "$signal" - "$status" "${args[@]}"
-    left=$(leftovers)
-    if [[ $signal == KILL ]]; then
-        [[ ! $left =~ (^| )[^.] ]] || e2eFail "SIGKILL during the write left: $left"
-    else
-        [[ -z $left ]] || e2eFail "SIG$signal during the write left: $left"
-    fi
+    for file in $(leftovers); do
+        if [[ $file == .* ]]; then
+            [[ $signal == KILL ]] || e2eFail "SIG$signal during the write left $file"
+        else
+            isPicture "run/$file"
+        fi
+    done
 done <<'TABLE'
 INT  130 picture.png
 TERM 143 -

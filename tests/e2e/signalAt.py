@@ -3,9 +3,10 @@
 
 usage: signalAt.py WHEN SIGNAL DIR [--ignore SIG]... -- COMMAND...
 
-WHEN is 'write': as soon as a hidden file (a write's temporary file)
-appears in DIR, so that the signal lands during the write; or 'fifo': once
-the command waits in open() for a FIFO's reader. The command runs in DIR,
+WHEN is 'write': during the write of a file in DIR. Once a hidden file (a
+write's temporary file) appears there, the command is stopped; if the file
+is still there, the command is mid-write, and the signal is sent before it
+goes on. Or 'fifo': once the command waits in open() for a FIFO's reader. The command runs in DIR,
 without core dumps, with each --ignore signal ignored from the start (as
 nohup or a script's background job leave them). Prints the command's exit
 status as a shell gives it (128 + N for signal N), then 'sent' or 'missed'
@@ -37,23 +38,38 @@ def main():
         for number in ignored:
             signal.signal(number, signal.SIG_IGN)
 
-    process = subprocess.Popen(command, cwd=folder, preexec_fn=setUp, stderr=subprocess.DEVNULL)
+    def hidden():
+        return any(entry.startswith('.') for entry in os.listdir(folder))
+
+    def waiting():
+        try:
+            with open(f'/proc/{process.pid}/wchan') as wchan:
+                return wchan.read().strip() == 'wait_for_partner'
+        except OSError:
+            return False
+
+    process = subprocess.Popen(command, cwd=folder, preexec_fn=setUp, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
     outcome = 'missed'
     deadline = time.monotonic() + 60
     while process.poll() is None and time.monotonic() < deadline:
-        if when == 'write':
-            ready = any(entry.startswith('.') for entry in os.listdir(folder))
-        else:
-            try:
-                with open(f'/proc/{process.pid}/wchan') as wchan:
-                    ready = wchan.read().strip() == 'wait_for_partner'
-            except OSError:
-                ready = False
-            if not ready:
-                time.sleep(0.01)
-        if ready:
-            process.send_signal(sent)
-            outcome = 'sent'
+        if when == 'fifo':
+            if waiting():
+                process.send_signal(sent)
+                outcome = 'sent'
+                break
+            time.sleep(0.01)
+        elif hidden():
+            os.kill(process.pid, signal.SIGSTOP)
+            _, status = os.waitpid(process.pid, os.WUNTRACED)
+            if not os.WIFSTOPPED(status):  # it ended meanwhile
+                code = os.waitstatus_to_exitcode(status)
+                print(128 - code if code < 0 else code, outcome)
+                return
+            if hidden():
+                os.kill(process.pid, sent)
+                outcome = 'sent'
+            os.kill(process.pid, signal.SIGCONT)
             break
     try:
         status = process.wait(timeout=20)
