@@ -8,8 +8,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <future>
-#include <poll.h>
 #include <sys/eventfd.h>
 #include <sys/stat.h>
 #include <system_error>
@@ -26,8 +24,6 @@ namespace kalmeron {
 
 namespace {
 
-constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);  // at most 60 presents a second
-constexpr auto noticeTime = std::chrono::seconds(3);         // a saved screen's name in the title
 // The command line's entries are typed as a quick hand would type them, so
 // that they are seen at their prompts.
 constexpr auto typingLead = std::chrono::milliseconds(400);
@@ -280,35 +276,6 @@ void SdlPlatform::noteReport(std::string_view report) {
     record_.report = report;
 }
 
-void SdlPlatform::wake() {
-    // A full pipe already holds a wake-up.
-    if (wakeWrite_ >= 0) [[maybe_unused]] ssize_t ignored = write(wakeWrite_, "", 1);
-    if (sdlStarted_) {
-        SDL_Event event{};
-        event.type = wakeEventType_;
-        SDL_PushEvent(&event);
-    }
-}
-
-void SdlPlatform::onMainThread(std::function<void()> task) {
-    std::packaged_task<void()> packaged(std::move(task));
-    std::future<void> done = packaged.get_future();
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.emplace_back([&packaged] { packaged(); });
-    }
-    wake();
-    done.get();
-}
-
-void SdlPlatform::postToMainThread(std::function<void()> task) {
-    {
-        std::lock_guard lock(mutex_);
-        tasks_.push_back(std::move(task));
-    }
-    wake();
-}
-
 void SdlPlatform::showRunState(bool pictureDone, bool paused) {
     ending_.noteRunState(paused);
     std::string state = paused ? " - paused" : pictureDone ? " - done" : "";
@@ -324,59 +291,12 @@ void SdlPlatform::showReturnWait() {
     postToMainThread([this] { keysToType_.clear(); });
 }
 
-void SdlPlatform::showTitle() {
-    if (!window_) return;
-    std::string title = notice_.empty() ? "KALMERON" + titleState_ : "KALMERON - " + notice_;
-    SDL_SetWindowTitle(window_, title.c_str());
-}
-
-void SdlPlatform::showNotice(std::string notice) {
-    notice_ = std::move(notice);
-    noticeEnd_ = Clock::now() + noticeTime;
-    showTitle();
-}
-
-void SdlPlatform::endNoticeIfDue() {
-    if (notice_.empty() || Clock::now() < noticeEnd_) return;
-    notice_.clear();
-    showTitle();
-}
-
-int SdlPlatform::msUntilNoticeEnds() const {
-    if (notice_.empty()) return -1;
-    auto left = std::chrono::ceil<std::chrono::milliseconds>(noticeEnd_ - Clock::now()).count();
-    return static_cast<int>(std::max<decltype(left)>(0, left));
-}
-
 void SdlPlatform::serve() {
     while (runTasks()) {
         if (window_)
             waitWithWindow();
         else
             waitWithoutWindow();
-    }
-}
-
-bool SdlPlatform::runTasks() {
-    for (;;) {
-        std::function<void()> task;
-        {
-            std::lock_guard lock(mutex_);
-            if (tasks_.empty()) return !programEnded_;
-            task = std::move(tasks_.front());
-            tasks_.pop_front();
-        }
-        task();
-    }
-}
-
-void SdlPlatform::waitWithoutWindow() {
-    // The terminal's keys come by a thread of their own (terminalKeyboard_),
-    // with or without a window.
-    pollfd ready{wakeRead_, POLLIN, 0};
-    if (poll(&ready, 1, -1) < 0) return;
-    char drained[64];
-    while (read(wakeRead_, drained, sizeof drained) > 0) {
     }
 }
 
@@ -530,68 +450,6 @@ void SdlPlatform::destroyWindow() {
     frame_ = nullptr;
     redrawNeeded_ = false;
     notice_.clear();
-}
-
-void SdlPlatform::presentIfDue() {
-    auto now = Clock::now();
-    if (now < lastPresent_ + framePeriod) return;
-    RowSpan changed;
-    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) changed = upload(frame_->takeChangedRows());
-    if (!changed.empty() || redrawNeeded_) show(changed);
-}
-
-RowSpan SdlPlatform::uploadWholeFrame() {
-    // The marks go first: a row drawn from here on is marked again.
-    frame_->dirty.exchange(false, std::memory_order_acq_rel);
-    frame_->takeChangedRows();
-    return upload({0, frameHeight - 1});
-}
-
-RowSpan SdlPlatform::upload(RowSpan rows) {
-    // One read of the rows, which the program may be drawing into: the
-    // window and a saved screen then agree even on a picture mid-draw.
-    for (int y = rows.first; y <= rows.last; ++y)
-        for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame_->at(x, y) & 15;
-    return rows;
-}
-
-void SdlPlatform::show(RowSpan rows) {
-    lastPresent_ = Clock::now();
-    // The surface is made again after a resize: asked for at every present.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
-    if (!surface) {
-        redrawNeeded_ = true;  // the rows taken now are shown with the rest once it is back
-        return;
-    }
-    PictureRect place = pictureRect({surface->w, surface->h});
-    bool whole = redrawNeeded_;
-    if (whole) {
-        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
-        rows = {0, frameHeight - 1};
-    }
-    shownColumns_.resize(place.width);
-    for (int x = 0; x < place.width; ++x) shownColumns_[x] = frameIndexAt(x, place.width, frameWidth);
-    shownRow_.resize(place.width);
-    int top = place.height, bottom = -1;  // the window rows drawn
-    for (int y = 0; y < place.height; ++y) {
-        int frameRow = frameIndexAt(y, place.height, frameHeight);
-        if (frameRow < rows.first || frameRow > rows.last) continue;
-        top = std::min(top, y);
-        bottom = y;
-        const uint8_t* attributes = &shown_[frameRow * frameWidth];
-        for (int x = 0; x < place.width; ++x) shownRow_[x] = colours_[attributes[shownColumns_[x]]];
-        uint8_t* target = static_cast<uint8_t*>(surface->pixels) + (place.y + y) * surface->pitch +
-                          place.x * surface->format->BytesPerPixel;
-        SDL_ConvertPixels(place.width, 1, SDL_PIXELFORMAT_ARGB8888, shownRow_.data(), place.width * 4,
-                          surface->format->format, target, surface->pitch);
-    }
-    if (whole) {
-        SDL_UpdateWindowSurface(window_);
-    } else if (top <= bottom) {
-        SDL_Rect area{place.x, place.y + top, place.width, bottom - top + 1};
-        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
-    }
-    redrawNeeded_ = false;
 }
 
 }  // namespace kalmeron

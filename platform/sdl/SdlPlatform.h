@@ -74,6 +74,7 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
+    static constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);  // at most 60 presents a second
 
     int cannotStart();  // says why the run cannot go on; its exit status
 

@@ -1,0 +1,75 @@
+// The presenter's part of SdlPlatform: the frame's changed rows into the
+// window's surface, scaled.
+#include "platform/sdl/SdlPlatform.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+
+#include "platform/sdl/pictureScale.h"
+
+namespace kalmeron {
+
+void SdlPlatform::presentIfDue() {
+    auto now = Clock::now();
+    if (now < lastPresent_ + framePeriod) return;
+    RowSpan changed;
+    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) changed = upload(frame_->takeChangedRows());
+    if (!changed.empty() || redrawNeeded_) show(changed);
+}
+
+RowSpan SdlPlatform::uploadWholeFrame() {
+    // The marks go first: a row drawn from here on is marked again.
+    frame_->dirty.exchange(false, std::memory_order_acq_rel);
+    frame_->takeChangedRows();
+    return upload({0, frameHeight - 1});
+}
+
+RowSpan SdlPlatform::upload(RowSpan rows) {
+    // One read of the rows, which the program may be drawing into: the
+    // window and a saved screen then agree even on a picture mid-draw.
+    for (int y = rows.first; y <= rows.last; ++y)
+        for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame_->at(x, y) & 15;
+    return rows;
+}
+
+void SdlPlatform::show(RowSpan rows) {
+    lastPresent_ = Clock::now();
+    // The surface is made again after a resize: asked for at every present.
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) {
+        redrawNeeded_ = true;  // the rows taken now are shown with the rest once it is back
+        return;
+    }
+    PictureRect place = pictureRect({surface->w, surface->h});
+    bool whole = redrawNeeded_;
+    if (whole) {
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        rows = {0, frameHeight - 1};
+    }
+    shownColumns_.resize(place.width);
+    for (int x = 0; x < place.width; ++x) shownColumns_[x] = frameIndexAt(x, place.width, frameWidth);
+    shownRow_.resize(place.width);
+    int top = place.height, bottom = -1;  // the window rows drawn
+    for (int y = 0; y < place.height; ++y) {
+        int frameRow = frameIndexAt(y, place.height, frameHeight);
+        if (frameRow < rows.first || frameRow > rows.last) continue;
+        top = std::min(top, y);
+        bottom = y;
+        const uint8_t* attributes = &shown_[frameRow * frameWidth];
+        for (int x = 0; x < place.width; ++x) shownRow_[x] = colours_[attributes[shownColumns_[x]]];
+        uint8_t* target = static_cast<uint8_t*>(surface->pixels) + (place.y + y) * surface->pitch +
+                          place.x * surface->format->BytesPerPixel;
+        SDL_ConvertPixels(place.width, 1, SDL_PIXELFORMAT_ARGB8888, shownRow_.data(), place.width * 4,
+                          surface->format->format, target, surface->pitch);
+    }
+    if (whole) {
+        SDL_UpdateWindowSurface(window_);
+    } else if (top <= bottom) {
+        SDL_Rect area{place.x, place.y + top, place.width, bottom - top + 1};
+        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+    }
+    redrawNeeded_ = false;
+}
+
+}  // namespace kalmeron
