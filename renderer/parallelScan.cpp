@@ -188,13 +188,13 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, bool k
             if (!rowFine) continue;
             try {
                 setColumnRate(w, quiet);
-                columnRates[i] = w.rate.at(1);
+                columnRates[i] = w.rate.values[1];
             } catch (const RunTimeError&) {
                 ratesFine[i] = false;
             }
         }
         if (rowFine) {
-            LanePoints points{w.rate.at(0), plane.orbitStart, plane.escapeLimit,
+            LanePoints points{w.rate.values[0], plane.orbitStart, plane.escapeLimit,
                               static_cast<int16_t>(std::lrint(plane.firstStep)), plane.stepLimit, end - start,
                               columnRates + start, keepSumSteps, maxSumSteps, sumSteps + start * maxSumSteps,
                               out.outcomes + start, out.sums + start, out.colours + start, out.escapeSteps + start,
