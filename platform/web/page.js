@@ -18,6 +18,7 @@ const kalmeronPage = (() => {
   let program = null;  // the instance of the run on the page
   let platform = 0;    // its platform, while it takes keys
   let running = false; // from the start of a run to its program's exit
+  let attached = false; // this run's program has started
   let restart = null;  // the run to start once the one still going has ended
   let frame = 0, dirty = 0;
   const colours = new Uint32Array(16);
@@ -40,6 +41,7 @@ const kalmeronPage = (() => {
     program = instance;
     platform = pointer;
     if (!pointer) return;
+    attached = true;
     if (restart) {  // asked for another run while this one loaded
       program._webEndRun(pointer);
       return;
@@ -255,6 +257,7 @@ const kalmeronPage = (() => {
       return;
     }
     running = true;
+    attached = false;
     restart = null;
     entries = [];
     keptIsPicture = false;
@@ -297,7 +300,8 @@ const kalmeronPage = (() => {
     canvas.style.visibility = 'hidden';
     kept.hidden = false;
     document.getElementById('endedMark').hidden = false;
-    document.title = 'KALMERON - ended';
+    runState = ' - ended';
+    showTitle();
     showStatus('The program has ended. Run again starts a new run.');
     tell('ended', { entries, picture: keptIsPicture });
   }
@@ -306,7 +310,8 @@ const kalmeronPage = (() => {
   function cannotRun(why, what) {
     running = false;
     platform = 0;
-    if (!why) {
+    if (!why && attached) why = `the program stopped (${what || 'unknown failure'})`;
+    else if (!why) {
       why = location.protocol === 'file:' ? 'it was opened as a file, and a browser lets no file load the program'
         : `the program did not load (${what || 'unknown failure'})`;
     }
