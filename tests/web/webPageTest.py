@@ -405,10 +405,13 @@ async def phoneCase(page, work, tools):
     await checkEnded(page, expectedRgb)
 
 
-async def linkCase(page, work, tools, link, refusedAt, visitorTypes):
-    address = page.url + link
+async def linkCase(page, work, tools, link, refusedAt, visitorTypes, opened):
+    if opened:  # a page opened at the link, not one that was there
+        await page.session.call('Page.navigate', url='about:blank')
+        await waitFor('the blank page', lambda: page.session.evaluate("location.href === 'about:blank'"), 10)
     history = await page.session.evaluate('history.length')
-    await page.session.call('Page.navigate', url=address)  # a new fragment: the same document
+    # Opened, a new document; else a new fragment of the same one.
+    await page.session.call('Page.navigate', url=page.url + link)
     if refusedAt is not None:
         texts = link[1:].split(',')
         await expectScreen(page, dumpedRgb(work, tools, texts[:refusedAt + 1]), 'the redo of the link\'s entry')
@@ -501,8 +504,9 @@ CASES = [
     ('break by Ctrl+Pause, then F5', breakCase, {'how': 'keys'}),
     ('break by the button, then Run again', breakCase, {'how': 'button'}),
     ('phone by taps alone', phoneCase, {'viewport': (390, 844, 3, True)}),
-    ('link', linkCase, {'link': '#1,2,4,2,4', 'refusedAt': None, 'visitorTypes': []}),
-    ('link with a refused number', linkCase, {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4']}),
+    ('link opened', linkCase, {'link': '#1,2,4,2,4', 'refusedAt': None, 'visitorTypes': [], 'opened': True}),
+    ('link with a refused number followed', linkCase,
+     {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4'], 'opened': False}),
     ('zoom, then Back', zoomCase, {}),
 ]
 
