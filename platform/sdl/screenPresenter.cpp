@@ -1,6 +1,4 @@
-// The presenter's part of SdlPlatform: the frame's changed rows into the
-// window's surface, scaled.
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/screenPresenter.h"
 
 #include <SDL.h>
 
@@ -10,7 +8,33 @@
 
 namespace kalmeron {
 
-void SdlPlatform::presentIfDue() {
+void ScreenPresenter::open(const FrameBuffer& frame, const Rgb (&palette)[16]) {
+    for (int i = 0; i < 16; ++i) {
+        palette_[i] = palette[i];
+        colours_[i] = 0xFF000000u | uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b;
+    }
+    frame_ = &frame;
+    shown_.assign(frameWidth * frameHeight, 0);
+    redrawNeeded_ = true;
+    show(uploadWholeFrame());
+}
+
+void ScreenPresenter::close() {
+    frame_ = nullptr;
+    redrawNeeded_ = false;
+}
+
+int ScreenPresenter::msUntilDue(bool programWaiting) const {
+    bool dirty = frame_->dirty.load(std::memory_order_acquire) || redrawNeeded_;
+    if (dirty) {
+        auto untilDue = lastPresent_ + framePeriod - Clock::now();
+        return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDue).count()));
+    }
+    if (!programWaiting) return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(framePeriod).count());
+    return -1;
+}
+
+void ScreenPresenter::presentIfDue() {
     auto now = Clock::now();
     if (now < lastPresent_ + framePeriod) return;
     RowSpan changed;
@@ -18,14 +42,18 @@ void SdlPlatform::presentIfDue() {
     if (!changed.empty() || redrawNeeded_) show(changed);
 }
 
-RowSpan SdlPlatform::uploadWholeFrame() {
+void ScreenPresenter::presentChanges() {
+    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) show(upload(frame_->takeChangedRows()));
+}
+
+RowSpan ScreenPresenter::uploadWholeFrame() {
     // The marks go first: a row drawn from here on is marked again.
     frame_->dirty.exchange(false, std::memory_order_acq_rel);
     frame_->takeChangedRows();
     return upload({0, frameHeight - 1});
 }
 
-RowSpan SdlPlatform::upload(RowSpan rows) {
+RowSpan ScreenPresenter::upload(RowSpan rows) {
     // One read of the rows, which the program may be drawing into: the
     // window and a saved screen then agree even on a picture mid-draw.
     for (int y = rows.first; y <= rows.last; ++y)
@@ -33,10 +61,10 @@ RowSpan SdlPlatform::upload(RowSpan rows) {
     return rows;
 }
 
-void SdlPlatform::show(RowSpan rows) {
+void ScreenPresenter::show(RowSpan rows) {
     lastPresent_ = Clock::now();
     // The surface is made again after a resize: asked for at every present.
-    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    SDL_Surface* surface = target_.surface();
     if (!surface) {
         redrawNeeded_ = true;  // the rows taken now are shown with the rest once it is back
         return;
@@ -64,10 +92,10 @@ void SdlPlatform::show(RowSpan rows) {
                           surface->format->format, target, surface->pitch);
     }
     if (whole) {
-        SDL_UpdateWindowSurface(window_);
+        target_.update(nullptr);
     } else if (top <= bottom) {
         SDL_Rect area{place.x, place.y + top, place.width, bottom - top + 1};
-        SDL_UpdateWindowSurfaceRects(window_, &area, 1);
+        target_.update(&area);
     }
     redrawNeeded_ = false;
 }
