@@ -398,6 +398,8 @@ async def phoneCase(page, work, tools):
         await tapKey('Enter')
     expectedRgb = renderedRgb(work, tools, ENTRIES)
     await expectPicture(page, expectedRgb, 'tapped')
+    await tapKey('PrintScreen')  # the window's key: the program never sees it
+    await checkDownload(page, 'kalmeron-0001.png', expectedRgb)
     await tapKey('Enter')  # ends the picture's wait for a key
     await tapKey('Break')
     await waitForReport(page, asciiGlyphs())
@@ -530,9 +532,12 @@ async def sizeCase(browser, url, work):
                 return { size: [canvas.width, canvas.height], boxes: shown.map(box),
                          unnamed: [...document.querySelectorAll('canvas, button')].filter((e) => !named(e)).length,
                          tabbable: shown.every((e) => e.tabIndex >= 0),
+                         terminal: document.getElementById('terminal').getBoundingClientRect().height,
                          scroll: [document.documentElement.scrollWidth, document.documentElement.scrollHeight] };
             })()''')
             width, height = viewport[:2]
+            if facts['terminal'] != 0:
+                failures.append(f'{width}x{height}: the empty terminal panel takes room')
             if facts['unnamed'] or not facts['tabbable']:
                 failures.append(f'{width}x{height}: {facts["unnamed"]} controls have no label, or one is out of '
                                 'the Tab order')
