@@ -86,19 +86,11 @@ void restoreStandardError(int saved) {
 SdlPlatform::SdlPlatform() : input_(STDIN_FILENO) {
     inputInterrupt_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (inputInterrupt_ < 0) startProblem_ = std::string("cannot make an eventfd: ") + std::strerror(errno);
-    int ends[2];
-    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
-        wakeRead_ = ends[0];
-        wakeWrite_ = ends[1];
-    } else if (startProblem_.empty()) {
-        startProblem_ = std::string("cannot make a pipe: ") + std::strerror(errno);
-    }
+    else startProblem_ = tasks_.problem();
 }
 
 SdlPlatform::~SdlPlatform() {
     destroyWindow();
-    if (wakeRead_ >= 0) close(wakeRead_);
-    if (wakeWrite_ >= 0) close(wakeWrite_);
     if (inputInterrupt_ >= 0) close(inputInterrupt_);
 }
 
@@ -153,27 +145,19 @@ int SdlPlatform::run(std::function<int()> program) {
     }
     if (!std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
         noWindowReason_ = "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    if (started) wakeEventType_ = SDL_RegisterEvents(1);
+    if (started) tasks_.wakeBySdlEvents(SDL_RegisterEvents(1));
     sdlStarted_.store(started);
     bell_.emplace();
     restoreStandardError(savedError);
     router_.queue().setWaitObserver([this](bool waiting) {
         // Runs under the queue's lock: no touching the queue from here.
         programWaiting_.store(waiting);
-        wake();
+        tasks_.wake();
     });
 
     std::thread programThread;
     try {
-        programThread = std::thread([&] {
-            int status = program();
-            {
-                std::lock_guard lock(mutex_);
-                status_ = status;
-                programEnded_ = true;
-            }
-            wake();
-        });
+        programThread = std::thread([&] { tasks_.endProgram(program()); });
     } catch (const std::system_error& error) {
         startProblem_ = std::string("cannot start a thread: ") + error.code().message();
     }
@@ -187,11 +171,12 @@ int SdlPlatform::run(std::function<int()> program) {
     destroyWindow();
     router_.queue().setWaitObserver(nullptr);
     bell_.reset();
+    tasks_.stopSdlEvents();
     if (sdlStarted_.exchange(false)) SDL_Quit();
     terminal_.handBack();
     if (!startProblem_.empty()) return cannotStart();
     // A run that never had a screen failed, whatever its report.
-    return noScreen_ ? 1 : status_;
+    return noScreen_ ? 1 : tasks_.status();
 }
 
 void SdlPlatform::typeEntries(std::vector<std::string> entries) {
@@ -228,7 +213,7 @@ void SdlPlatform::clearTextScreen() {
 
 bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) {
     bool opened = false;
-    if (sdlStarted_) onMainThread([&] {
+    if (sdlStarted_) tasks_.runAndWait([&] {
         opened = createWindow(frame, palette);
         if (!opened) noWindowReason_ = SDL_GetError();
     });
@@ -239,7 +224,7 @@ bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
 }
 
 void SdlPlatform::closeGraphics() {
-    if (sdlStarted_) onMainThread([this] { destroyWindow(); });
+    if (sdlStarted_) tasks_.runAndWait([this] { destroyWindow(); });
     terminal_.clear();
 }
 
@@ -279,24 +264,21 @@ void SdlPlatform::noteReport(std::string_view report) {
 void SdlPlatform::showRunState(bool pictureDone, bool paused) {
     ending_.noteRunState(paused);
     std::string state = paused ? " - paused" : pictureDone ? " - done" : "";
-    postToMainThread([this, state] {
-        titleState_ = state;
-        showTitle();
-    });
+    tasks_.post([this, state] { title_.setRunState(state); });
 }
 
 void SdlPlatform::showReturnWait() {
     ending_.noteReturnWait();
     // The run is over: what was still to be typed is not the key it waits for.
-    postToMainThread([this] { keysToType_.clear(); });
+    tasks_.post([this] { keysToType_.clear(); });
 }
 
 void SdlPlatform::serve() {
-    while (runTasks()) {
+    while (tasks_.runAll()) {
         if (window_)
             waitWithWindow();
         else
-            waitWithoutWindow();
+            tasks_.waitWithoutWindow();
     }
 }
 
@@ -320,15 +302,8 @@ void SdlPlatform::waitWithWindow() {
     // Waiting first, then dirty: a frame drawn before the program blocked is
     // seen here and shown before the loop sleeps.
     bool waiting = programWaiting_.load();
-    bool dirty = frame_->dirty.load(std::memory_order_acquire) || redrawNeeded_;
-    int timeout = -1;  // milliseconds; -1 waits for an event
-    if (dirty) {
-        auto untilDue = lastPresent_ + framePeriod - Clock::now();
-        timeout = std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDue).count()));
-    } else if (!waiting) {
-        timeout = static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(framePeriod).count());
-    }
-    if (int noticeLeft = msUntilNoticeEnds(); noticeLeft >= 0 && (timeout < 0 || noticeLeft < timeout))
+    int timeout = presenter_.msUntilDue(waiting);  // milliseconds; -1 waits for an event
+    if (int noticeLeft = title_.msUntilNoticeEnds(); noticeLeft >= 0 && (timeout < 0 || noticeLeft < timeout))
         timeout = noticeLeft;
     if (int typing = msUntilTypedKey(); typing >= 0 && (timeout < 0 || typing < timeout)) timeout = typing;
     SDL_Event event;
@@ -338,9 +313,9 @@ void SdlPlatform::waitWithWindow() {
         handleEvent(event);
         got = SDL_PollEvent(&event);
     }
-    endNoticeIfDue();
+    title_.endNoticeIfDue();
     typeDueKey();
-    presentIfDue();
+    presenter_.presentIfDue();
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& event) {
@@ -361,7 +336,7 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
-            redrawNeeded_ = true;
+            presenter_.redrawAll();
             break;
         }
         break;
@@ -380,27 +355,20 @@ void SdlPlatform::toggleFullScreen() {
     // The desktop's own mode: no mode switch, the picture placed as in any window.
     bool full = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN;
     SDL_SetWindowFullscreen(window_, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
-    redrawNeeded_ = true;
+    presenter_.redrawAll();
 }
 
 void SdlPlatform::saveScreen() {
     // Shown first, so that the file holds exactly what the window shows.
-    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) show(upload(frame_->takeChangedRows()));
-    std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
-    showNotice(name ? "saved " + *name : "cannot write here");
+    presenter_.presentChanges();
+    std::optional<std::string> name = saveScreenFile(AT_FDCWD, presenter_.shownAttributes(), presenter_.palette());
+    title_.showNotice(name ? "saved " + *name : "cannot write here");
     if (name) record_.savedFiles.push_back(*name);
 }
 
 bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]) {
-    for (int i = 0; i < 16; ++i) {
-        palette_[i] = palette[i];
-        colours_[i] = 0xFF000000u | uint32_t(palette[i].r) << 16 | uint32_t(palette[i].g) << 8 | palette[i].b;
-    }
-    frame_ = &frame;
-    shown_.assign(frameWidth * frameHeight, 0);
     if (window_) {
-        redrawNeeded_ = true;
-        show(uploadWholeFrame());
+        presenter_.open(frame, palette);
         return true;
     }
 
@@ -419,13 +387,12 @@ bool SdlPlatform::createWindow(const FrameBuffer& frame, const Rgb (&palette)[16
         return false;
     }
     fitWindowToDesktop();
-    showTitle();
+    title_.attach(window_);
     SDL_ShowWindow(window_);
     SDL_StartTextInput();
     // The first prompt shows for a moment before the entries are typed at it.
     nextTypedKey_ = Clock::now() + typingLead;
-    redrawNeeded_ = true;
-    show(uploadWholeFrame());
+    presenter_.open(frame, palette);
     return true;
 }
 
@@ -447,9 +414,19 @@ void SdlPlatform::destroyWindow() {
         SDL_DestroyWindow(window_);
     }
     window_ = nullptr;
-    frame_ = nullptr;
-    redrawNeeded_ = false;
-    notice_.clear();
+    presenter_.close();
+    title_.detach();
+}
+
+SDL_Surface* SdlPlatform::windowSurface() {
+    return SDL_GetWindowSurface(window_);
+}
+
+void SdlPlatform::updateWindow(const SDL_Rect* area) {
+    if (area)
+        SDL_UpdateWindowSurfaceRects(window_, area, 1);
+    else
+        SDL_UpdateWindowSurface(window_);
 }
 
 }  // namespace kalmeron

@@ -6,11 +6,9 @@
 // anything that touches the window.
 #include <atomic>
 #include <chrono>
-#include <cstdint>
 #include <deque>
 #include <string>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -18,17 +16,59 @@
 #include "platform/Platform.h"
 #include "platform/RunEnding.h"
 #include "platform/sdl/bell.h"
+#include "platform/sdl/mainThreadTasks.h"
 #include "platform/sdl/pcKeyboard.h"
+#include "platform/sdl/screenPresenter.h"
 #include "platform/sdl/terminalKeyboard.h"
+#include "platform/sdl/windowTitle.h"
 #include "platform/terminal/lineReader.h"
 #include "platform/terminal/terminal.h"
 
 struct SDL_Window;
+struct SDL_Rect;
+struct SDL_Surface;
 union SDL_Event;
 
 namespace kalmeron {
 
-
+// Threads (docs/threads.md is the map of them all). The main thread, the one
+// that calls run, owns SDL, the window, the presenter, the title, the PC
+// keyboard and the entries still to type. The program thread runs `program`
+// and makes the Platform calls. The signal and terminal keys threads bring
+// strokes, and the signal thread hands the terminal back and takes it again.
+//
+// What holds:
+// - blockTerminalSignals runs before any thread starts, so that every one
+//   inherits the mask and the signal thread's sigwait alone takes them.
+// - SDL is called on the main thread alone; from elsewhere only wake's
+//   SDL_PushEvent, which SDL allows. The program thread reaches the window
+//   through tasks_: runAndWait when it must know the outcome (the window
+//   opened or closed), post when not (the title's state).
+// - Every stroke takes router_, on whichever thread brings it; its routed
+//   notice wakes the main thread to look again, and that is all the other
+//   threads do to the main thread.
+// - The program's end comes down the task list (endProgram): the main thread
+//   sees it once every task posted before it has run.
+// - waitWithWindow reads programWaiting_ before the frame's dirty flag, so
+//   a frame drawn just before the program blocked is shown before the main
+//   thread sleeps for good.
+// - record_ is written by the program thread (entries, report) and the main
+//   thread (saved files), and read only once run has joined both.
+// - terminalKeyboard_ is the last member: its thread stops before the
+//   router and the terminal it reads into go.
+//
+// Mistakes to avoid:
+// - runAndWait on the main thread (from a task or an event handler): it
+//   waits for itself for ever.
+// - Holding a lock across runAndWait, or taking in a task a lock the program
+//   thread may hold while it waits: each thread then waits on the other.
+// - Touching the key queue from its wait observer, which runs under the
+//   queue's lock.
+// - Calling SDL on the program thread, even once: the window system's
+//   connection is the main thread's.
+// - Starting a thread before blockTerminalSignals, or handling SIGINT and its
+//   kind anywhere but the signal watch: a SIGINT would miss the break's road,
+//   a SIGTERM the terminal's hand-back.
 class SdlPlatform final : public Platform {
 public:
     SdlPlatform();
@@ -74,80 +114,53 @@ public:
 
 private:
     using Clock = std::chrono::steady_clock;
-    static constexpr auto framePeriod = std::chrono::microseconds(1'000'000 / 60);  // at most 60 presents a second
 
     int cannotStart();  // says why the run cannot go on; its exit status
 
     // Any thread.
-    void wake();
     void signalInputInterrupt();
-    void onMainThread(std::function<void()> task);  // not on the main thread: it waits for it
-    void postToMainThread(std::function<void()> task);  // without waiting
 
     // Main thread only.
     void serve();
-    bool runTasks();  // false once the program has ended
-    void waitWithoutWindow();
     void typeDueKey();
     int msUntilTypedKey() const;  // -1 when nothing is to be typed
-    void showTitle();
     void waitWithWindow();
     void handleEvent(const SDL_Event& event);
     void runCommand(WindowCommand command);
     void toggleFullScreen();
     void saveScreen();
-    void showNotice(std::string notice);
-    void endNoticeIfDue();
-    int msUntilNoticeEnds() const;  // -1 when no notice shows
     bool createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]);
     void fitWindowToDesktop();
     void destroyWindow();
-    void presentIfDue();
-    RowSpan uploadWholeFrame();
-    RowSpan upload(RowSpan rows);  // the frame's rows into shown_; returns them
-    void show(RowSpan rows);        // those rows of shown_, or all of it after redrawNeeded_
+    // The presenter's target: the window's surface, and its drawing onto the screen.
+    SDL_Surface* windowSurface();
+    void updateWindow(const SDL_Rect* area);
 
     Terminal terminal_;
     LineReader input_;
+    MainThreadTasks tasks_;  // before the router, whose notices wake the main thread
     // Every stroke's road. One it swallows may have left an event for the
     // program's poll: a line being read from standard input must not keep it
     // waiting. After any, the main thread looks again at what to show.
-    KeyRouter router_{{.swallowed = [this] { signalInputInterrupt(); }, .routed = [this] { wake(); }}};
+    KeyRouter router_{{.swallowed = [this] { signalInputInterrupt(); }, .routed = [this] { tasks_.wake(); }}};
     RunEnding ending_{router_};
     PcKeyboard keyboard_{/*quitKey=*/true};
     std::optional<Bell> bell_;
 
-    std::atomic<bool> sdlStarted_{false};  // SIGINT may arrive before SDL is up
-    uint32_t wakeEventType_ = 0;
-
-    // Wakes the main thread while there is no window (SDL's own wait would
-    // poll then): a byte in this pipe.
-    int wakeRead_ = -1, wakeWrite_ = -1;
+    std::atomic<bool> sdlStarted_{false};  // the program thread asks for a window only while SDL runs
     int inputInterrupt_ = -1;  // an eventfd: a stroke was swallowed while a line was awaited
     std::string noWindowReason_;  // why no window opens, for standard error
     std::string startProblem_;    // why the run cannot start, if it cannot
-
-    std::mutex mutex_;  // guards the three below
-    std::deque<std::function<void()>> tasks_;
-    std::string titleState_;  // main thread: what the title adds to the name
-    bool programEnded_ = false;
-    int status_ = 0;
 
     // Set by the key queue while the program thread is blocked on it: the
     // frame cannot change, so nothing needs to tick.
     std::atomic<bool> programWaiting_{false};
 
+    // Main thread only: the window, what it shows and what its title says.
     SDL_Window* window_ = nullptr;
-    const FrameBuffer* frame_ = nullptr;
-    Rgb palette_[16]{};
-    uint32_t colours_[16]{};
-    std::vector<uint8_t> shown_;  // the attributes last uploaded: what the window shows
-    std::vector<int> shownColumns_;     // the frame column each column of the picture shows
-    std::vector<uint32_t> shownRow_;    // one row of the picture in ARGB, on its way to the window
-    std::string notice_;           // shown in the title instead of the run state, for a while
-    Clock::time_point noticeEnd_{};
-    bool redrawNeeded_ = false;  // the window system lost or resized the picture
-    Clock::time_point lastPresent_{};
+    ScreenPresenter presenter_{{.surface = [this] { return windowSurface(); },
+                                .update = [this](const SDL_Rect* area) { updateWindow(area); }}};
+    WindowTitle title_;
 
     std::deque<PcKey> keysToType_;        // main thread: the command line's entries
     Clock::time_point nextTypedKey_{};

@@ -1,25 +1,51 @@
-// The main thread's tasks and wake-ups, SdlPlatform's part.
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/mainThreadTasks.h"
 
 #include <SDL.h>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <future>
 #include <poll.h>
 #include <unistd.h>
 
 namespace kalmeron {
 
-void SdlPlatform::wake() {
+MainThreadTasks::MainThreadTasks() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC | O_NONBLOCK) == 0) {
+        wakeRead_ = ends[0];
+        wakeWrite_ = ends[1];
+    } else {
+        problem_ = std::string("cannot make a pipe: ") + std::strerror(errno);
+    }
+}
+
+MainThreadTasks::~MainThreadTasks() {
+    if (wakeRead_ >= 0) close(wakeRead_);
+    if (wakeWrite_ >= 0) close(wakeWrite_);
+}
+
+void MainThreadTasks::wake() {
     // A full pipe already holds a wake-up.
     if (wakeWrite_ >= 0) [[maybe_unused]] ssize_t ignored = write(wakeWrite_, "", 1);
-    if (sdlStarted_) {
+    if (sdlEvents_) {
         SDL_Event event{};
         event.type = wakeEventType_;
         SDL_PushEvent(&event);
     }
 }
 
-void SdlPlatform::onMainThread(std::function<void()> task) {
+void MainThreadTasks::wakeBySdlEvents(uint32_t eventType) {
+    wakeEventType_ = eventType;
+    sdlEvents_.store(true);
+}
+
+void MainThreadTasks::stopSdlEvents() {
+    sdlEvents_.store(false);
+}
+
+void MainThreadTasks::runAndWait(std::function<void()> task) {
     std::packaged_task<void()> packaged(std::move(task));
     std::future<void> done = packaged.get_future();
     {
@@ -30,7 +56,7 @@ void SdlPlatform::onMainThread(std::function<void()> task) {
     done.get();
 }
 
-void SdlPlatform::postToMainThread(std::function<void()> task) {
+void MainThreadTasks::post(std::function<void()> task) {
     {
         std::lock_guard lock(mutex_);
         tasks_.push_back(std::move(task));
@@ -38,7 +64,16 @@ void SdlPlatform::postToMainThread(std::function<void()> task) {
     wake();
 }
 
-bool SdlPlatform::runTasks() {
+void MainThreadTasks::endProgram(int status) {
+    {
+        std::lock_guard lock(mutex_);
+        status_ = status;
+        programEnded_ = true;
+    }
+    wake();
+}
+
+bool MainThreadTasks::runAll() {
     for (;;) {
         std::function<void()> task;
         {
@@ -51,9 +86,14 @@ bool SdlPlatform::runTasks() {
     }
 }
 
-void SdlPlatform::waitWithoutWindow() {
-    // The terminal's keys come by a thread of their own (terminalKeyboard_),
-    // with or without a window.
+int MainThreadTasks::status() const {
+    std::lock_guard lock(mutex_);
+    return status_;
+}
+
+void MainThreadTasks::waitWithoutWindow() {
+    // The terminal's keys come by a thread of their own, with or without a
+    // window: only the wake-ups are waited for here.
     pollfd ready{wakeRead_, POLLIN, 0};
     if (poll(&ready, 1, -1) < 0) return;
     char drained[64];

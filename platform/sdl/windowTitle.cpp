@@ -1,5 +1,4 @@
-// The title's part of SdlPlatform: the name, the run state, a notice for a while.
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/windowTitle.h"
 
 #include <SDL.h>
 
@@ -7,31 +6,43 @@
 
 namespace kalmeron {
 
-namespace {
-
-constexpr auto noticeTime = std::chrono::seconds(3);  // a saved screen's name in the title
-
-}  // namespace
-
-void SdlPlatform::showTitle() {
-    if (!window_) return;
-    std::string title = notice_.empty() ? "KALMERON" + titleState_ : "KALMERON - " + notice_;
-    SDL_SetWindowTitle(window_, title.c_str());
+void WindowTitle::attach(SDL_Window* window) {
+    window_ = window;
+    show();
 }
 
-void SdlPlatform::showNotice(std::string notice) {
+void WindowTitle::detach() {
+    window_ = nullptr;
+    notice_.clear();
+}
+
+void WindowTitle::setRunState(std::string state) {
+    runState_ = std::move(state);
+    show();
+}
+
+std::string WindowTitle::text() const {
+    return notice_.empty() ? "KALMERON" + runState_ : "KALMERON - " + notice_;
+}
+
+void WindowTitle::show() const {
+    if (!window_) return;
+    SDL_SetWindowTitle(window_, text().c_str());
+}
+
+void WindowTitle::showNotice(std::string notice) {
     notice_ = std::move(notice);
     noticeEnd_ = Clock::now() + noticeTime;
-    showTitle();
+    show();
 }
 
-void SdlPlatform::endNoticeIfDue() {
+void WindowTitle::endNoticeIfDue() {
     if (notice_.empty() || Clock::now() < noticeEnd_) return;
     notice_.clear();
-    showTitle();
+    show();
 }
 
-int SdlPlatform::msUntilNoticeEnds() const {
+int WindowTitle::msUntilNoticeEnds() const {
     if (notice_.empty()) return -1;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(noticeEnd_ - Clock::now()).count();
     return static_cast<int>(std::max<decltype(left)>(0, left));
