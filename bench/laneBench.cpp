@@ -44,9 +44,9 @@ Tally scanInLanes(const RendererState& plane) {
             for (int i = 0; i < count; ++i) {
                 w.column = static_cast<int16_t>(first + i);
                 setColumnRate(w, quiet);
-                rates[i] = w.rate.at(1);
+                rates[i] = w.rate.values[1];
             }
-            computeInLanes({w.rate.at(0), plane.orbitStart, plane.escapeLimit, firstStep, plane.stepLimit, count,
+            computeInLanes({w.rate.values[0], plane.orbitStart, plane.escapeLimit, firstStep, plane.stepLimit, count,
                             rates, true, room, sumSteps.data(), outcomes, sums, colours, escapeSteps, steps, terms});
             for (int i = 0; i < count; ++i) {
                 ++tally.points;

@@ -48,7 +48,7 @@ struct ProgramConsole {
     ProgramConsole() {
         console->runTime.keys = &platform.keyQueue();
         recordStartupScreen(console->screen, platform, true);
-        selectScreenMode(console->screen, 12);
+        selectScreenMode(console->screen, 12, CodePlace::graphicsMode);
     }
     std::vector<uint8_t> frame() const { return platform.frame(); }
 };

@@ -1,16 +1,12 @@
 #pragma once
+#include <cstdint>
 
 namespace kalmeron {
 
-// A place in the renderer's source, taken at the call site through a default
-// argument, like std::source_location (which not every compiler here has).
-struct CodePlace {
-    const char* file;
-    unsigned line;
-
-    static constexpr CodePlace current(const char* file = __builtin_FILE(), unsigned line = __builtin_LINE()) {
-        return {file, line};
-    }
-};
+// A place in the program where an operation can fail, as the program names
+// it (the renderer's codePlaces.h lists them). The console carries it from
+// the failure to the report without reading it; the program alone turns it
+// into the reported address.
+enum class CodePlace : uint8_t;
 
 }  // namespace kalmeron

@@ -41,15 +41,13 @@ struct ScreenState {
 
 void recordStartupScreen(ScreenState& screen, Platform& platform, bool outputIsConsole);
 
-void selectScreenMode(ScreenState& screen, int16_t mode,
-                      CodePlace where = CodePlace::current());
+void selectScreenMode(ScreenState& screen, int16_t mode, CodePlace where);
 void clearScreen(ScreenState& screen);
 void restoreStartupScreen(ScreenState& screen);
 
 // Called at every step of every point: clip, reduce the colour, write one pixel.
 [[noreturn]] void plotPointOutsideGraphics(CodePlace where);
-inline void plotPoint(ScreenState& screen, int16_t x, int16_t y, int16_t colour,
-                      CodePlace where = CodePlace::current()) {
+inline void plotPoint(ScreenState& screen, int16_t x, int16_t y, int16_t colour, CodePlace where) {
     if (screen.mode != 12) [[unlikely]]
         plotPointOutsideGraphics(where);
     uint8_t attribute = colourAttribute(colour, screen.maxColour);

@@ -17,7 +17,7 @@ constexpr uint16_t typeMismatch = 13;
 
 struct RunTimeError {
     uint16_t code;
-    CodePlace where;  // the failing place in the program's source
+    CodePlace where;  // the failing place, as the program names it
 };
 
 // The failing position as the report writes it: the paragraph at which the
@@ -28,12 +28,12 @@ struct CodeAddress {
     uint16_t base;
     uint16_t offset;
 };
-using CodeAddressOf = CodeAddress (*)(const CodePlace& where);
+using CodeAddressOf = CodeAddress (*)(CodePlace where);
 
 struct BreakRequest {};
 
-// The failing place is the call site in the renderer.
-[[noreturn]] void raiseError(uint16_t code, CodePlace where = CodePlace::current());
+// The failing place is the one the failing statement names.
+[[noreturn]] void raiseError(uint16_t code, CodePlace where);
 [[noreturn]] void reportBreak();
 
 const char* errorMessage(uint16_t code);

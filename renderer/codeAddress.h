@@ -1,12 +1,12 @@
 #pragma once
 // Where the renderer's code lies, as a run-time error's report gives it:
 // the paragraph at which the code was loaded, and the offset just past a
-// failing place, the renderer's sources laid out in program order.
-#include "console/CodePlace.h"
+// failing place.
 #include "console/runTimeError.h"
+#include "renderer/codePlaces.h"
 
 namespace kalmeron {
 
-CodeAddress codeAddress(const CodePlace& where);
+CodeAddress codeAddress(CodePlace where);
 
 }  // namespace kalmeron

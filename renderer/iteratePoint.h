@@ -7,22 +7,24 @@
 // Each `env.poll()` stands at the start of a source line of the renderer.
 #include <cmath>
 
-#include "renderer/scanEnv.h"
+#include "renderer/codePlaces.h"
 #include "renderer/logSum.h"
+#include "renderer/scanEnv.h"
 
 namespace kalmeron {
 
 // The steps of the running sum, on the sum by value: the parallel scan
 // replays them from its workers' logarithms with the sum in a register.
-inline float sumWithLog(float sum, TermLog t) { return logSum(t, sum); }
+inline float sumWithLog(float sum, TermLog t) { return logSum(t, sum, CodePlace::sumLog); }
 inline bool sumIsPositive(float sum) { return sum > 0.0f; }
-inline float sumDivided(float sum, int16_t limit) { return divideSingle(sum, limit); }
+inline float sumDivided(float sum, int16_t limit) { return divideSingle(sum, limit, CodePlace::sumDivision); }
 
 // The colour of a sum that is not positive, after its division.
 inline void applyColourRule(RendererState& r) {
     // Exact in binary64: 24 bits times 10.
-    r.scaledSum = toLong(-double(r.exponentSum) * 1000.0);
-    r.colour = narrowToInteger(addLong(remainderOf(r.scaledSum, 255), 1));
+    r.scaledSum = toLong(-double(r.exponentSum) * 1000.0, CodePlace::scaledSum);
+    constexpr CodePlace here = CodePlace::sumColour;
+    r.colour = narrowToInteger(addLong(remainderOf(r.scaledSum, 255), 1, here), here);
 }
 
 // The optional hooks of scanEnv.h: without them nothing watches the sum
@@ -53,14 +55,14 @@ void iteratePoint(RendererState& r, Env& env, int16_t column, int16_t row) {
 
     env.poll();
     r.warmupLimit = r.stepLimit;
-    r.step = toInteger(r.firstStep);
+    r.step = toInteger(r.firstStep, CodePlace::warmupFirstStep);
     if (r.step > r.warmupLimit) goto sumStart;
 
 warmupStep:
     env.poll();
     r.phase = remainderOf(r.step, int16_t{2});
     env.poll();
-    r.orbit = orbitStep(r.rate.at(r.phase), r.orbit);
+    r.orbit = orbitStep(r.rate.at(r.phase, CodePlace::warmupOrbit), r.orbit, CodePlace::warmupOrbit);
     env.poll();
     if (std::fabs(r.orbit) > r.escapeLimit) {
         r.colour = 1;
@@ -68,7 +70,7 @@ warmupStep:
         goto plot;
     }
     env.poll();
-    r.step = addInteger(r.step, 1);
+    r.step = addInteger(r.step, 1, CodePlace::warmupNextStep);
     if (r.step <= r.warmupLimit) goto warmupStep;
 
 sumStart:
@@ -77,13 +79,13 @@ sumStart:
     noteSumStart(env);
     env.poll();
     r.sumLimit = r.stepLimit;
-    r.step = toInteger(r.firstStep);
+    r.step = toInteger(r.firstStep, CodePlace::sumFirstStep);
     if (r.step > r.sumLimit) return;
 
 sumStep:
     env.poll();
     r.phase = remainderOf(r.step, int16_t{2});
-    r.orbit = orbitStep(r.rate.at(r.phase), r.orbit);
+    r.orbit = orbitStep(r.rate.at(r.phase, CodePlace::sumOrbit), r.orbit, CodePlace::sumOrbit);
     env.poll();
     if (std::fabs(r.orbit) > r.escapeLimit) {
         r.colour = 1;
@@ -91,7 +93,7 @@ sumStep:
         goto plot;
     }
     env.poll();
-    r.term = termOf(r.orbit, r.rate.at(r.phase));
+    r.term = termOf(r.orbit, r.rate.at(r.phase, CodePlace::sumTerm), CodePlace::sumTerm);
     env.poll();
     if (r.term == 0.0f) r.term = termFloor;
     env.poll();
@@ -113,7 +115,7 @@ plot:
     env.poll();
     env.plot(column, row, r.colour);
     env.poll();
-    r.step = addInteger(r.step, 1);
+    r.step = addInteger(r.step, 1, CodePlace::sumNextStep);
     if (r.step <= r.sumLimit) goto sumStep;
 }
 

@@ -43,7 +43,7 @@ inline bool quickLogSumRoundingHolds(double l, double s) {
     return distance > allowance;
 }
 
-inline float logSum(TermLog t, float sum, CodePlace where = CodePlace::current()) {
+inline float logSum(TermLog t, float sum, CodePlace where) {
     double s = t.ln + static_cast<double>(sum);
     if (quickLogSumRoundingHolds(t.ln, s)) [[likely]]
         return static_cast<float>(s);

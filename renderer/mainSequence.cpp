@@ -1,6 +1,7 @@
 #include "renderer/program.h"
 
 #include "console/keyboard.h"
+#include "renderer/codePlaces.h"
 #include "renderer/consoleEnv.h"
 #include "renderer/parallelScan.h"
 
@@ -15,7 +16,7 @@ void mainSequence(RendererState& r, Console& console, unsigned scanThreads) {
     clearScreen(screen);
 
     linePoll(rt);
-    selectScreenMode(screen, 12);
+    selectScreenMode(screen, 12, CodePlace::graphicsMode);
     clearScreen(screen);
     r.firstStep = promptNumber(console, parameterEntry::firstStep.prompt);
     clearScreen(screen);

@@ -6,7 +6,7 @@
 // result only where that proves the same single (singleRounding.h);
 // otherwise the exact path decides (exactModel.h). So every CPU with IEEE
 // binary64 in its default rounding gives the same singles. Every failure
-// ends the run through raiseError, at the caller's place.
+// ends the run through raiseError, at the place the caller names.
 //
 // Binary64 neither underflows nor overflows in these steps (a nonzero orbit
 // or term is at least 2^-322, and none exceeds 2^384), so the relative error
@@ -14,7 +14,6 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/CodePlace.h"
 #include "console/runTimeError.h"
 #include "renderer/exactModel.h"
 #include "renderer/singleRounding.h"
@@ -23,7 +22,7 @@ namespace kalmeron {
 
 // Store a value that binary64 holds exactly (a binary64 constant, a single
 // scaled by a power of two): the one rounding is the extended store's.
-inline float storeExactly(double exact, CodePlace where = CodePlace::current()) {
+inline float storeExactly(double exact, CodePlace where) {
     float stored = static_cast<float>(exact);
     if (std::isinf(stored)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
@@ -82,7 +81,7 @@ template <class Exact, class Exactness>
 }
 
 // (rate * x) * (1 - x); the first product is exact in both formats (48 bits).
-inline float orbitStep(float rate, float x, CodePlace where = CodePlace::current()) {
+inline float orbitStep(float rate, float x, CodePlace where) {
     double product = double(rate) * double(x);
     double difference = 1.0 - double(x);
     double t = product * difference;
@@ -92,7 +91,7 @@ inline float orbitStep(float rate, float x, CodePlace where = CodePlace::current
 }
 
 // |(1 - 2 * x) * rate|; 2 * x is exact in both formats.
-inline float termOf(float x, float rate, CodePlace where = CodePlace::current()) {
+inline float termOf(float x, float rate, CodePlace where) {
     double difference = 1.0 - 2.0 * double(x);
     double product = difference * double(rate);
     double t = std::fabs(product);
@@ -105,7 +104,7 @@ inline float termOf(float x, float rate, CodePlace where = CodePlace::current())
 // index * step + base: the product is exact (at most 40 bits), the sum
 // rounds once in each format, and a nonzero sum of such values is at least
 // 2^-149.
-inline float rateAt(int16_t index, float step, float base, CodePlace where = CodePlace::current()) {
+inline float rateAt(int16_t index, float step, float base, CodePlace where) {
     double product = double(index) * double(step);
     double t = product + double(base);
     return decideSingleOfTwoRoundings(
@@ -114,7 +113,7 @@ inline float rateAt(int16_t index, float step, float base, CodePlace where = Cod
 }
 
 // (high - low) / divisor: twice a run, so always exact.
-inline float planeStep(float high, float low, int16_t divisor, CodePlace where = CodePlace::current()) {
+inline float planeStep(float high, float low, int16_t divisor, CodePlace where) {
     if (divisor == 0) [[unlikely]]
         raiseError(errorNumber::divisionByZero, where);
     return settle(exactModel::planeStep(high, low, divisor), where);
@@ -124,7 +123,7 @@ inline float planeStep(float high, float low, int16_t divisor, CodePlace where =
 // once, as the extended store gives it; a single multiply gives just that
 // (1 / divisor is exact), without a trip through binary64. Any other divisor
 // rounds once in each format.
-inline float divideSingle(float value, int16_t divisor, CodePlace where = CodePlace::current()) {
+inline float divideSingle(float value, int16_t divisor, CodePlace where) {
     if (divisor > 0 && (divisor & (divisor - 1)) == 0) [[likely]]
         return value * (1.0f / static_cast<float>(divisor));
     if (divisor == 0) [[unlikely]]
@@ -138,33 +137,33 @@ inline float divideSingle(float value, int16_t divisor, CodePlace where = CodePl
 // Conversions of a value that binary64 holds exactly: to the nearest
 // integer, ties to even (lrint in the default rounding). The range test
 // comes first and is that of the rounded result; a NaN fails it too.
-inline int16_t toInteger(double exact, CodePlace where = CodePlace::current()) {
+inline int16_t toInteger(double exact, CodePlace where) {
     if (!(exact >= -32768.5 && exact < 32767.5)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int16_t>(std::lrint(exact));
 }
 
-inline int32_t toLong(double exact, CodePlace where = CodePlace::current()) {
+inline int32_t toLong(double exact, CodePlace where) {
     if (!(exact >= -2147483648.5 && exact < 2147483647.5)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int32_t>(std::lrint(exact));
 }
 
-inline int16_t addInteger(int16_t a, int16_t b, CodePlace where = CodePlace::current()) {
+inline int16_t addInteger(int16_t a, int16_t b, CodePlace where) {
     int16_t sum;
     if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return sum;
 }
 
-inline int32_t addLong(int32_t a, int32_t b, CodePlace where = CodePlace::current()) {
+inline int32_t addLong(int32_t a, int32_t b, CodePlace where) {
     int32_t sum;
     if (__builtin_add_overflow(a, b, &sum)) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return sum;
 }
 
-inline int16_t narrowToInteger(int32_t value, CodePlace where = CodePlace::current()) {
+inline int16_t narrowToInteger(int32_t value, CodePlace where) {
     if (value < INT16_MIN || value > INT16_MAX) [[unlikely]]
         raiseError(errorNumber::overflow, where);
     return static_cast<int16_t>(value);
@@ -179,7 +178,7 @@ inline int32_t remainderOf(int32_t dividend, int32_t divisor) { return dividend 
 template <class T, int lower, int upper>
 struct CheckedArray {
     T values[upper - lower + 1];
-    T& at(int16_t subscript, CodePlace where = CodePlace::current()) {
+    T& at(int16_t subscript, CodePlace where) {
         if (subscript < lower || subscript > upper) [[unlikely]]
             raiseError(errorNumber::subscriptOutOfRange, where);
         return values[subscript - lower];

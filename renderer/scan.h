@@ -2,6 +2,7 @@
 // The plane and its scan, written once for any environment that can poll
 // and plot: the program runs it on its console, workers and tools on their
 // own. Each `env.poll()` begins a source line of the main sequence.
+#include "renderer/codePlaces.h"
 #include "renderer/iteratePoint.h"
 
 namespace kalmeron {
@@ -19,14 +20,14 @@ void derivePlane(RendererState& r, Env& env) {
     r.screenWidth = screenSize::width;
     r.screenHeight = screenSize::height;
     r.stepLimit = 256;
-    r.escapeLimit = storeExactly(1E16);
+    r.escapeLimit = storeExactly(1E16, CodePlace::escapeLimit);
 
     env.poll();
     r.orbitStart = 0.5f;
 
     env.poll();
-    r.xStep = planeStep(r.xMax, r.xMin, r.screenWidth);
-    r.yStep = planeStep(r.yMax, r.yMin, r.screenHeight);
+    r.xStep = planeStep(r.xMax, r.xMin, r.screenWidth, CodePlace::xStep);
+    r.yStep = planeStep(r.yMax, r.yMin, r.screenHeight, CodePlace::yStep);
 }
 
 // The row's value and the column's value, each from its own index (never by
@@ -34,13 +35,13 @@ void derivePlane(RendererState& r, Env& env) {
 template <PollingEnv Env>
 void setRowRate(RendererState& r, Env& env) {
     env.poll();
-    r.rate.at(0) = rateAt(r.row, r.yStep, r.yMin);
+    r.rate.at(0, CodePlace::rowRate) = rateAt(r.row, r.yStep, r.yMin, CodePlace::rowRate);
 }
 
 template <PollingEnv Env>
 void setColumnRate(RendererState& r, Env& env) {
     env.poll();
-    r.rate.at(1) = rateAt(r.column, r.xStep, r.xMin);
+    r.rate.at(1, CodePlace::columnRate) = rateAt(r.column, r.xStep, r.xMin, CodePlace::columnRate);
 }
 
 // Rows 0 to 480, and in each columns 0 to 640, bounds included.
@@ -58,11 +59,11 @@ void scanPlane(RendererState& r, Env& env) {
             iteratePoint(r, env, r.column, r.row);
 
             env.poll();
-            r.column = addInteger(r.column, 1);
+            r.column = addInteger(r.column, 1, CodePlace::nextColumn);
         }
 
         env.poll();
-        r.row = addInteger(r.row, 1);
+        r.row = addInteger(r.row, 1, CodePlace::nextRow);
     }
 }
 

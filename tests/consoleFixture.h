@@ -9,6 +9,7 @@
 #include "console/font.h"
 #include "console/keyboardWatcher.h"
 #include "platform/fake/FakePlatform.h"
+#include "renderer/codePlaces.h"
 
 namespace kalmeron {
 
@@ -24,7 +25,7 @@ struct TestConsole {
     }
     ScreenState& screen() { return console->screen; }
     TestConsole& graphics() {
-        selectScreenMode(console->screen, 12);
+        selectScreenMode(console->screen, 12, CodePlace::graphicsMode);
         return *this;
     }
 };

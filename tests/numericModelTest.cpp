@@ -14,6 +14,7 @@
 #include "renderer/exactModel.h"
 #include "renderer/logSum.h"
 #include "renderer/RendererState.h"
+#include "renderer/codePlaces.h"
 #include "renderer/numericModel.h"
 #if KALMERON_X87_REFERENCE
 #include <mpfr.h>
@@ -133,7 +134,7 @@ TEST(NumericModel, OrbitStepMatchesTheExactPath) {
         }
         default: rate = o.uniform(-1e3f, 1e3f), x = o.uniform(-1e12f, 1e12f); break;
         }
-        Result model = fromModel([&] { return orbitStep(rate, x); });
+        Result model = fromModel([&] { return orbitStep(rate, x, CodePlace::sumOrbit); });
         Result exact = fromStored(exactModel::orbit(rate, x));
 #if KALMERON_X87_REFERENCE
         Result x87 = fromStored(x87::orbit(rate, x));
@@ -163,7 +164,7 @@ TEST(NumericModel, TermMatchesTheExactPath) {
         }
         default: x = o.fewBits(), rate = o.fewBits(); break;
         }
-        Result model = fromModel([&] { return termOf(x, rate); });
+        Result model = fromModel([&] { return termOf(x, rate, CodePlace::sumTerm); });
         Result exact = fromStored(exactModel::term(x, rate));
 #if KALMERON_X87_REFERENCE
         Result x87 = fromStored(x87::term(x, rate));
@@ -232,7 +233,7 @@ TEST(NumericModel, NearTiesFoundBySearch) {
         float rate = o.uniform(-4, 4), x = o.uniform(-0.5f, 1.5f);
         if (nearAMidpoint((double(rate) * double(x)) * (1.0 - double(x)))) {
             ++orbits;
-            Result model = fromModel([&] { return orbitStep(rate, x); });
+            Result model = fromModel([&] { return orbitStep(rate, x, CodePlace::sumOrbit); });
             ASSERT_EQ(model, fromStored(exactModel::orbit(rate, x))) << describe(rate, x);
 #if KALMERON_X87_REFERENCE
             ASSERT_EQ(model, fromStored(x87::orbit(rate, x))) << describe(rate, x);
@@ -240,7 +241,7 @@ TEST(NumericModel, NearTiesFoundBySearch) {
         }
         if (nearAMidpoint(std::fabs((1.0 - 2.0 * double(x)) * double(rate)))) {
             ++terms;
-            Result model = fromModel([&] { return termOf(x, rate); });
+            Result model = fromModel([&] { return termOf(x, rate, CodePlace::sumTerm); });
             ASSERT_EQ(model, fromStored(exactModel::term(x, rate))) << describe(x, rate);
 #if KALMERON_X87_REFERENCE
             ASSERT_EQ(model, fromStored(x87::term(x, rate))) << describe(x, rate);
@@ -272,7 +273,7 @@ TEST(NumericModel, LogSumMatchesTheExactPath) {
         case 6: sum = o.subnormal(); break;
         default: sum = o.anySingle(); break;
         }
-        Result model = fromModel([&] { return logSum(termLog(term), sum); });
+        Result model = fromModel([&] { return logSum(termLog(term), sum, CodePlace::sumLog); });
         Result exact = fromStored(exactModel::logSum(term, sum));
 #if KALMERON_X87_REFERENCE
         Result x87 = fromStored(x87::logSum(term, sum));
@@ -299,7 +300,7 @@ TEST(NumericModel, WhereTheX87LogarithmIsOneUlpOff) {
     for (const Case& c : cases) {
         SCOPED_TRACE(describe(c.term, c.sum));
         EXPECT_FALSE(loglRoundsCorrectly(c.term));
-        EXPECT_EQ(logSum(termLog(c.term), c.sum), c.model);
+        EXPECT_EQ(logSum(termLog(c.term), c.sum, CodePlace::sumLog), c.model);
         EXPECT_EQ(exactModel::logSum(c.term, c.sum).value, c.model);
         EXPECT_EQ(x87::logSum(c.term, c.sum).value, c.x87);
     }
@@ -321,7 +322,7 @@ TEST(NumericModel, RateAndStepMatchTheExactPath) {
             break;
         default: step = o.subnormal(), base = o.subnormal(); break;
         }
-        Result model = fromModel([&] { return rateAt(index, step, base); });
+        Result model = fromModel([&] { return rateAt(index, step, base, CodePlace::columnRate); });
         Result exact = fromStored(exactModel::rate(index, step, base));
 #if KALMERON_X87_REFERENCE
         Result x87 = fromStored(x87::rate(index, step, base));
@@ -333,7 +334,7 @@ TEST(NumericModel, RateAndStepMatchTheExactPath) {
         if (i % 64 != 0) continue;  // the plane's steps: always the exact path
         auto divisor = static_cast<int16_t>(i % 128 == 0 ? 640 : 1 + o.below(1000));
         float high = o.anySingle(), low = i % 3 ? o.anySingle() : o.ulpsFrom(high, 4);
-        Result planeModel = fromModel([&] { return planeStep(high, low, divisor); });
+        Result planeModel = fromModel([&] { return planeStep(high, low, divisor, CodePlace::xStep); });
 #if KALMERON_X87_REFERENCE
         Result planeX87 = fromStored(x87::planeStep(high, low, divisor));
 #else
@@ -349,10 +350,10 @@ TEST(NumericModel, DivisionByAnyDivisor) {
         float value = i % 2 ? o.anySingle() : o.subnormal();
         auto divisor = static_cast<int16_t>(i % 3 == 0 ? 256 : static_cast<int>(o.below(65535)) - 32767);
         if (divisor == 0) continue;
-        Result model = fromModel([&] { return divideSingle(value, divisor); });
+        Result model = fromModel([&] { return divideSingle(value, divisor, CodePlace::sumDivision); });
         ASSERT_EQ(model, fromStored(exactModel::quotient(value, divisor))) << describe(value, 0) << " / " << divisor;
     }
-    EXPECT_THROW(divideSingle(1.0f, 0), RunTimeError);
+    EXPECT_THROW(divideSingle(1.0f, 0, CodePlace::sumDivision), RunTimeError);
 }
 
 // The sum's divide by the step limit, a multiply in single precision, is
@@ -371,7 +372,7 @@ TEST(NumericModel, DividingBy256IsTheExactQuotientRoundedOnceForEverySingle) {
             uint64_t from = (uint64_t{1} << 32) * t / threads, to = (uint64_t{1} << 32) * (t + 1) / threads;
             for (uint64_t bits = from; bits < to; ++bits) {
                 auto value = std::bit_cast<float>(static_cast<uint32_t>(bits));
-                float divided = divideSingle(value, 256);
+                float divided = divideSingle(value, 256, CodePlace::sumDivision);
                 float once = static_cast<float>(double(value) * scale);  // the product is exact in binary64
                 wrong[t] += std::bit_cast<uint32_t>(divided) != std::bit_cast<uint32_t>(once) &&
                             !(std::isnan(value) && std::isnan(divided));
@@ -392,23 +393,23 @@ TEST(NumericModel, TiesAndEdges) {
         float expected;  // NAN: overflows
     } cases[] = {
         // 2^-25 (1 - 2^-25) = (2^25 - 1) 2^-50: a tie, to even, upward.
-        {"orbit on a tie", [] { return orbitStep(1, 0x1p-25f); }, 0x1p-25f},
-        {"orbit exactly zero at x = 1", [] { return orbitStep(3, 1); }, 0.0f},
-        {"orbit of a negative rate at x = 1 is -0", [] { return orbitStep(-3, 1); }, -0.0f},
-        {"smallest subnormal orbit", [] { return orbitStep(0x1p-75f, 0x1p-74f); }, 0x1p-149f},
-        {"half the smallest subnormal: a tie to 0", [] { return orbitStep(0x1p-75f, 0x1p-75f); }, 0.0f},
-        {"orbit past the largest single", [] { return orbitStep(-4e12f, 1e13f); }, NAN},
-        {"term of 0.5 is exactly 0", [] { return termOf(0.5f, 7); }, 0.0f},
-        {"term overflows", [] { return termOf(1e19f, 1e20f); }, NAN},
-        {"log of 1 adds nothing", [] { return logSum(termLog(1), -0.25f); }, -0.25f},
-        {"ln(1e-10) alone", [] { return logSum(termLog(termFloor), 0); }, -0x1.7069e2p+4f},
-        {"rate cancels to +0", [] { return rateAt(3, 0.5f, -1.5f); }, 0.0f},
-        {"rate of -0 step and -0 base", [] { return rateAt(0, -0.0f, -0.0f); }, -0.0f},
-        {"rate overflows", [] { return rateAt(640, 3e38f, 3e38f); }, NAN},
-        {"plane step", [] { return planeStep(4, -2, 640); }, 6.0f / 640},
-        {"plane step overflows", [] { return planeStep(3.4e38f, -3.4e38f, 1); }, NAN},
-        {"a divided sum", [] { return divideSingle(-0x1.7069e2p+4f, 256); }, -0x1.7069e2p-4f},
-        {"a sum divided into the subnormals, on a tie", [] { return divideSingle(0x3p-142f, 256); }, 0x1p-148f},
+        {"orbit on a tie", [] { return orbitStep(1, 0x1p-25f, CodePlace::sumOrbit); }, 0x1p-25f},
+        {"orbit exactly zero at x = 1", [] { return orbitStep(3, 1, CodePlace::sumOrbit); }, 0.0f},
+        {"orbit of a negative rate at x = 1 is -0", [] { return orbitStep(-3, 1, CodePlace::sumOrbit); }, -0.0f},
+        {"smallest subnormal orbit", [] { return orbitStep(0x1p-75f, 0x1p-74f, CodePlace::sumOrbit); }, 0x1p-149f},
+        {"half the smallest subnormal: a tie to 0", [] { return orbitStep(0x1p-75f, 0x1p-75f, CodePlace::sumOrbit); }, 0.0f},
+        {"orbit past the largest single", [] { return orbitStep(-4e12f, 1e13f, CodePlace::sumOrbit); }, NAN},
+        {"term of 0.5 is exactly 0", [] { return termOf(0.5f, 7, CodePlace::sumTerm); }, 0.0f},
+        {"term overflows", [] { return termOf(1e19f, 1e20f, CodePlace::sumTerm); }, NAN},
+        {"log of 1 adds nothing", [] { return logSum(termLog(1), -0.25f, CodePlace::sumLog); }, -0.25f},
+        {"ln(1e-10) alone", [] { return logSum(termLog(termFloor), 0, CodePlace::sumLog); }, -0x1.7069e2p+4f},
+        {"rate cancels to +0", [] { return rateAt(3, 0.5f, -1.5f, CodePlace::columnRate); }, 0.0f},
+        {"rate of -0 step and -0 base", [] { return rateAt(0, -0.0f, -0.0f, CodePlace::columnRate); }, -0.0f},
+        {"rate overflows", [] { return rateAt(640, 3e38f, 3e38f, CodePlace::columnRate); }, NAN},
+        {"plane step", [] { return planeStep(4, -2, 640, CodePlace::xStep); }, 6.0f / 640},
+        {"plane step overflows", [] { return planeStep(3.4e38f, -3.4e38f, 1, CodePlace::xStep); }, NAN},
+        {"a divided sum", [] { return divideSingle(-0x1.7069e2p+4f, 256, CodePlace::sumDivision); }, -0x1.7069e2p-4f},
+        {"a sum divided into the subnormals, on a tie", [] { return divideSingle(0x3p-142f, 256, CodePlace::sumDivision); }, 0x1p-148f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -434,13 +435,13 @@ TEST(NumericModel, ConversionsRoundToEvenAndCheckTheirRange) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.value);
         if (c.overflowsInteger)
-            EXPECT_THROW(toInteger(c.value), RunTimeError);
+            EXPECT_THROW(toInteger(c.value, CodePlace::warmupFirstStep), RunTimeError);
         else
-            EXPECT_EQ(toInteger(c.value), c.expected);
+            EXPECT_EQ(toInteger(c.value, CodePlace::warmupFirstStep), c.expected);
         if (c.overflowsLong)
-            EXPECT_THROW(toLong(c.value), RunTimeError);
+            EXPECT_THROW(toLong(c.value, CodePlace::scaledSum), RunTimeError);
         else
-            EXPECT_EQ(toLong(c.value), c.expected);
+            EXPECT_EQ(toLong(c.value, CodePlace::scaledSum), c.expected);
     }
 }
 

@@ -38,8 +38,8 @@ struct PointOutcome {
 
 inline PointOutcome runPoint(RendererState& r, float rowRate, float columnRate) {
     PointEnv env;
-    r.rate.at(0) = rowRate;
-    r.rate.at(1) = columnRate;
+    r.rate.values[0] = rowRate;
+    r.rate.values[1] = columnRate;
     try {
         iteratePoint(r, env, 0, 0);
     } catch (const RunTimeError& e) {

@@ -147,9 +147,9 @@ TEST(PointLanes, TakenPointsAreTheScalarPoints) {
                     for (int i = 0; i < count; ++i) {
                         w.column = static_cast<int16_t>(i * 6);
                         setColumnRate(w, quiet);
-                        rates[i] = w.rate.at(1);
+                        rates[i] = w.rate.values[1];
                     }
-                    computeInLanes({w.rate.at(0), plane.orbitStart, plane.escapeLimit, firstStep, plane.stepLimit,
+                    computeInLanes({w.rate.values[0], plane.orbitStart, plane.escapeLimit, firstStep, plane.stepLimit,
                                     count, rates, keepSumSteps, room, sumSteps.data(), outcomes, sums, colours,
                                     escapeSteps, steps, terms});
                     for (int i = 0; i < count; ++i) {

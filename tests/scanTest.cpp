@@ -12,8 +12,8 @@ namespace {
 // for points whose orbit never escapes in the warm-up.
 int16_t lonePointColour(const RendererState& scanned, int column, int row) {
     RendererState r = planeState(scanned.firstStep);
-    float rowRate = rateAt(static_cast<int16_t>(row), scanned.yStep, scanned.yMin);
-    float columnRate = rateAt(static_cast<int16_t>(column), scanned.xStep, scanned.xMin);
+    float rowRate = rateAt(static_cast<int16_t>(row), scanned.yStep, scanned.yMin, CodePlace::rowRate);
+    float columnRate = rateAt(static_cast<int16_t>(column), scanned.xStep, scanned.xMin, CodePlace::columnRate);
     return runPoint(r, rowRate, columnRate).colour;
 }
 
@@ -31,8 +31,8 @@ TEST(Scan, CoversRowsAndColumnsToTheirBoundsAndDerivesThePlane) {
     EXPECT_EQ(r.yStep, 2.0f / 480);
     EXPECT_EQ(r.escapeLimit, 10000000272564224.0f);
     // Row 480 and column 640 were the last point computed: its rates stay.
-    EXPECT_EQ(r.rate.values[0], rateAt(480, r.yStep, r.yMin));
-    EXPECT_EQ(r.rate.values[1], rateAt(640, r.xStep, r.xMin));
+    EXPECT_EQ(r.rate.values[0], rateAt(480, r.yStep, r.yMin, CodePlace::rowRate));
+    EXPECT_EQ(r.rate.values[1], rateAt(640, r.xStep, r.xMin, CodePlace::columnRate));
     // Rates 1 to 3.5 never escape: every pixel is its own point's colour.
     std::vector<uint8_t> frame = platform.shownFrame;
     for (auto [column, row] : {std::pair{0, 0}, {639, 0}, {320, 240}, {0, 479}, {639, 479}, {17, 333}})

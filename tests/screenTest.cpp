@@ -2,6 +2,7 @@
 
 #include "console/runTimeError.h"
 #include "consoleFixture.h"
+#include "renderer/codePlaces.h"
 
 using namespace kalmeron;
 
@@ -21,9 +22,9 @@ TEST(Screen, PlotClipsAndReducesColours) {
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y << " colour " << c.colour);
         clearScreen(t.screen());
-        plotPoint(t.screen(), 10, 10, 3);  // an old value that must not show through
+        plotPoint(t.screen(), 10, 10, 3, CodePlace::plot);  // an old value that must not show through
         auto before = t.platform.frame();
-        plotPoint(t.screen(), c.x, c.y, c.colour);
+        plotPoint(t.screen(), c.x, c.y, c.colour, CodePlace::plot);
         auto after = t.platform.frame();
         EXPECT_EQ(t.screen().lastX, c.x);
         EXPECT_EQ(t.screen().lastY, c.y);
@@ -41,14 +42,14 @@ TEST(Screen, ModeTwelveFailsWithoutADisplayAndPlottingNeedsIt) {
     TestConsole t;
     t.platform.graphicsAvailable = false;
     try {
-        selectScreenMode(t.screen(), 12);
+        selectScreenMode(t.screen(), 12, CodePlace::graphicsMode);
         FAIL() << "no error";
     } catch (const RunTimeError& e) {
         EXPECT_EQ(e.code, errorNumber::illegalFunctionCall);
     }
     EXPECT_EQ(t.screen().mode, 0);
     EXPECT_FALSE(t.screen().used);
-    EXPECT_THROW(plotPoint(t.screen(), 1, 1, 1), RunTimeError);
+    EXPECT_THROW(plotPoint(t.screen(), 1, 1, 1, CodePlace::plot), RunTimeError);
 }
 
 TEST(Screen, TextWrapsAtTheEightyFirstCharacter) {
@@ -92,7 +93,7 @@ TEST(Screen, NewLineOnRowTwentyNineScrollsTheTextWindowOnly) {
     TestConsole t;
     t.graphics();
     ScreenState& s = t.screen();
-    for (int y = 0; y < frameHeight; ++y) plotPoint(s, static_cast<int16_t>(y % 640), static_cast<int16_t>(y), static_cast<int16_t>(1 + y % 14));
+    for (int y = 0; y < frameHeight; ++y) plotPoint(s, static_cast<int16_t>(y % 640), static_cast<int16_t>(y), static_cast<int16_t>(1 + y % 14), CodePlace::plot);
     auto before = t.platform.frame();
     s.cursorRow = 29;
     s.cursorColumn = 7;
