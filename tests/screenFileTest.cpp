@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <csignal>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -54,6 +56,29 @@ TEST_F(ScreenFileTest, TakesTheNextFreeNumberAndNeverOverwrites) {
     std::string written = contentsOf(dir / "kalmeron-0002.png");
     EXPECT_EQ(written.substr(0, 8), "\x89PNG\r\n\x1a\n");
     EXPECT_EQ(written, contentsOf(dir / "kalmeron-0004.png"));
+}
+
+// A numbered name only ever holds a whole picture: one that does not fit
+// under a file size limit leaves nothing, not even its hidden working file.
+TEST_F(ScreenFileTest, APictureThatDoesNotFitLeavesNothing) {
+    uint32_t noise = 1;  // a picture that no compression brings under the limit
+    for (uint8_t& pixel : frame) pixel = uint8_t((noise = noise * 1664525u + 1013904223u) >> 28);
+    struct sigaction ignore {}, before{};
+    ignore.sa_handler = SIG_IGN;  // as the program runs: the write fails instead
+    sigaction(SIGXFSZ, &ignore, &before);
+    rlimit was{};
+    getrlimit(RLIMIT_FSIZE, &was);
+    rlimit small = was;
+    small.rlim_cur = 2048;
+    setrlimit(RLIMIT_FSIZE, &small);
+    std::optional<std::string> name = save();
+    setrlimit(RLIMIT_FSIZE, &was);
+    sigaction(SIGXFSZ, &before, nullptr);
+    EXPECT_EQ(name, std::nullopt);
+    EXPECT_TRUE(fs::is_empty(dir)) << "left: " << fs::directory_iterator(dir)->path();
+
+    EXPECT_EQ(save(), "kalmeron-0001.png");
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a working file was left";
 }
 
 TEST_F(ScreenFileTest, UnwritableDirectoryGivesNoName) {

@@ -3,6 +3,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
+#include <random>
 #include <unistd.h>
 
 namespace kalmeron {
@@ -19,10 +20,12 @@ std::string numberedName(int number) {
 
 }  // namespace
 
-NumberedFile createNumberedFile(int directoryFd) {
-    for (int number = 1; number <= lastNumber; ++number) {
-        std::string name = numberedName(number);
-        int fd = openat(directoryFd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+WorkingFile createWorkingFile(int directoryFd) {
+    std::random_device entropy;
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        char name[32];
+        std::snprintf(name, sizeof name, ".kalmeron-%06x", entropy() & 0xFFFFFFu);
+        int fd = openat(directoryFd, name, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) return {fd, name};
         if (errno != EEXIST) break;
     }

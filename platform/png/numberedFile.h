@@ -6,15 +6,15 @@
 
 namespace kalmeron {
 
-struct NumberedFile {
+struct WorkingFile {
     int fd = -1;  // open for writing, empty; -1 when nothing could be created
     std::string name;
 };
 
-// Creates the first free name in the directory `directoryFd` (AT_FDCWD: the
-// current one). Exclusive creation: a file that exists or appears meanwhile
-// is skipped, never opened.
-NumberedFile createNumberedFile(int directoryFd);
+// Creates a new hidden file, .kalmeron-XXXXXX, in the directory
+// `directoryFd` (AT_FDCWD: the current one), for a picture on its way to a
+// numbered name. Exclusive creation: an existing file is never opened.
+WorkingFile createWorkingFile(int directoryFd);
 
 // Gives the file `from` in `directoryFd` the first free name there, by a
 // rename that never replaces: a name that exists or appears meanwhile is

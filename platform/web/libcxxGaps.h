@@ -56,12 +56,18 @@ inline to_chars_result to_chars(char* first, char* last, float value) {
 }  // namespace std
 #endif
 
-// The page's C library has no renameat2: a rename that must not replace
-// takes the way of file systems without the flag (EINVAL).
+// The page's C library has no renameat2, and its file system no hard links
+// for the fallback of a link and an unlink. One program alone owns that file
+// system, so a look before the rename is as good as the flag there.
 #if defined(__EMSCRIPTEN__) && !defined(RENAME_NOREPLACE)
+#include <fcntl.h>
+#include <unistd.h>
 #define RENAME_NOREPLACE 1
-inline int renameat2(int, const char*, int, const char*, unsigned) {
-    errno = EINVAL;
-    return -1;
+inline int renameat2(int fromDirectory, const char* from, int toDirectory, const char* to, unsigned flags) {
+    if ((flags & RENAME_NOREPLACE) && faccessat(toDirectory, to, F_OK, 0) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    return renameat(fromDirectory, from, toDirectory, to);
 }
 #endif
