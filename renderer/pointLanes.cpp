@@ -395,8 +395,9 @@ void computePiece(const LanePoints& p, int first, int count) {
     // Longest first, so that the runs a group holds end close together; of
     // equal runs, the earlier point first. Not stable_sort: it takes a
     // buffer from the heap on every call, on every worker.
-    std::sort(runs, runs + runCount,
-              [](const SumRun& a, const SumRun& b) { return a.start < b.start || (a.start == b.start && a.point < b.point); });
+    std::sort(runs, runs + runCount, [](const SumRun& a, const SumRun& b) {
+        return a.start < b.start || (a.start == b.start && a.point < b.point);
+    });
     for (int at = 0; at < runCount; at += groupPoints) sumSteps(p, runs + at, std::min(groupPoints, runCount - at));
 }
 
