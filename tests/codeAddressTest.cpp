@@ -15,6 +15,10 @@
 #include "renderer/parallelScan.h"
 #include "renderer/scan.h"
 
+namespace kalmeron {
+void PrintTo(CodePlace place, std::ostream* os) { *os << "place " << static_cast<int>(place); }
+}  // namespace kalmeron
+
 using namespace kalmeron;
 
 namespace {
@@ -35,7 +39,7 @@ TEST(CodeAddress, EveryPlaceLiesWhereItAlwaysHas) {
     uint16_t base = codeAddress(CodePlace::graphicsMode).base;
     std::set<uint16_t> offsets;
     for (const Case& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.place));
+        SCOPED_TRACE(testing::PrintToString(c.place));
         CodeAddress address = codeAddress(c.place);
         EXPECT_EQ(address.offset, c.offset);
         EXPECT_EQ(address.base, base);  // one base for the whole run
@@ -101,8 +105,8 @@ TEST_P(CodeAddressOfAFailure, IsReportedWhereItAlwaysWas) {
     std::smatch parts;
     const std::regex report("(.*) in line No line number in module KALMERON at address ([0-9A-F]{4}):([0-9A-F]{4})");
     ASSERT_TRUE(std::regex_match(platform.reports[0], parts, report)) << platform.reports[0];
-    EXPECT_EQ(parts[1], f.message);
-    EXPECT_EQ(parts[3], f.offset);
+    EXPECT_EQ(parts[1].str(), f.message);
+    EXPECT_EQ(parts[3].str(), f.offset);
     EXPECT_EQ(std::stoi(parts[2], nullptr, 16), codeAddress(f.place).base);
     if (f.entries.empty()) return;
 
