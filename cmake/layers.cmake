@@ -66,9 +66,10 @@ kalmeronLayer(console FOLDERS console SEES platform)
 kalmeronLayer(renderer FOLDERS renderer SEES console platform)
 kalmeronLayer(fake FOLDERS platform/fake SEES platform)
 kalmeronLayer(png FOLDERS platform/png SEES platform)
-kalmeronLayer(sdl FOLDERS platform/sdl platform/terminal SEES platform png)
-# The page borrows the window's key translation and screen files.
-kalmeronLayer(web FOLDERS platform/web SEES platform sdl)
+# The PC keyboard, whatever the keys come from (the window, the page, the terminal).
+kalmeronLayer(keyboard FOLDERS platform/keyboard SEES platform)
+kalmeronLayer(sdl FOLDERS platform/sdl platform/terminal SEES platform png keyboard)
+kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
 kalmeronLayer(app FOLDERS app SEES renderer sdl)
 kalmeronLayer(render FOLDERS app/render SEES renderer png)
 kalmeronLayer(webApp FOLDERS app/web SEES renderer web)

@@ -42,13 +42,10 @@ add_custom_target(webGlyphs DEPENDS ${GLYPH_SOURCE})
 # The page counts its cores its own way (platform/web/cores.cpp).
 list(REMOVE_ITEM KALMERON_platform_SOURCES ${CMAKE_SOURCE_DIR}/platform/cores.cpp)
 list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
-# The window's key translation and screen files are the page's too.
-set(KALMERON_sdl_SOURCES ${CMAKE_SOURCE_DIR}/platform/sdl/pcKeyboard.cpp ${CMAKE_SOURCE_DIR}/platform/sdl/windowKeys.cpp
-  ${CMAKE_SOURCE_DIR}/platform/sdl/screenFile.cpp)
 # Both programs are built from all the page's layers, each source seeing
 # what its layer may include (cmake/layers.cmake).
 set(WEB_SOURCES)
-foreach(layer platform console renderer png sdl web webApp)
+foreach(layer platform console renderer png keyboard web webApp)
   set_source_files_properties(${KALMERON_${layer}_SOURCES} PROPERTIES
     INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
   list(APPEND WEB_SOURCES ${KALMERON_${layer}_SOURCES})

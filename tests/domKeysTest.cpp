@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/sdl/pcKeyboard.h"
+#include "platform/keyboard/pcKeyboard.h"
 #include "platform/web/domKeys.h"
 
 using namespace kalmeron;

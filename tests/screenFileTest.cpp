@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "console/palette.h"
-#include "platform/sdl/screenFile.h"
+#include "platform/png/screenFile.h"
 
 using namespace kalmeron;
 

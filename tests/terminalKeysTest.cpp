@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/sdl/terminalKeys.h"
+#include "platform/keyboard/terminalKeys.h"
 
 using namespace kalmeron;
 

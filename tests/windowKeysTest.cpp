@@ -3,7 +3,7 @@
 #include <cstring>
 #include <vector>
 
-#include "platform/sdl/pcKeyboard.h"
+#include "platform/keyboard/pcKeyboard.h"
 #include "sdlEvents.h"
 
 using namespace kalmeron;

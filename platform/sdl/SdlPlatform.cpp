@@ -16,7 +16,7 @@
 
 #include "platform/sdl/lostWakeUps.h"
 #include "platform/sdl/pictureScale.h"
-#include "platform/sdl/screenFile.h"
+#include "platform/png/screenFile.h"
 #include "platform/sdl/windowIcon.h"
 #include "platform/terminal/signalWatch.h"
 

@@ -17,7 +17,7 @@
 #include "platform/RunEnding.h"
 #include "platform/sdl/bell.h"
 #include "platform/sdl/mainThreadTasks.h"
-#include "platform/sdl/pcKeyboard.h"
+#include "platform/keyboard/pcKeyboard.h"
 #include "platform/sdl/screenPresenter.h"
 #include "platform/sdl/terminalKeyboard.h"
 #include "platform/sdl/windowTitle.h"

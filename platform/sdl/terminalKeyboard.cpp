@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "platform/sdl/terminalKeys.h"
+#include "platform/keyboard/terminalKeys.h"
 
 namespace kalmeron {
 

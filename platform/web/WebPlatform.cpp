@@ -3,7 +3,7 @@
 #include <emscripten.h>
 #include <fcntl.h>
 
-#include "platform/sdl/screenFile.h"
+#include "platform/png/screenFile.h"
 
 namespace kalmeron {
 

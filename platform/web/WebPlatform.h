@@ -10,7 +10,7 @@
 #include "platform/KeyRouter.h"
 #include "platform/Platform.h"
 #include "platform/RunEnding.h"
-#include "platform/sdl/pcKeyboard.h"
+#include "platform/keyboard/pcKeyboard.h"
 #include "platform/web/domKeys.h"
 
 namespace kalmeron {

@@ -12,7 +12,7 @@
 
 #include "platform/KeyRouter.h"
 #include "platform/PcKey.h"
-#include "platform/sdl/windowKeys.h"
+#include "platform/keyboard/windowKeys.h"
 
 namespace kalmeron {
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/pcKeyboard.h"
+#include "platform/keyboard/pcKeyboard.h"
 
 #include "platform/cp437Unicode.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sdl/screenFile.h"
+#include "platform/png/screenFile.h"
 
 #include <cstdio>
 #include <fcntl.h>

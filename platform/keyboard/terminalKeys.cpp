@@ -1,9 +1,9 @@
-#include "platform/sdl/terminalKeys.h"
+#include "platform/keyboard/terminalKeys.h"
 
 #include <algorithm>
 #include <optional>
 
-#include "platform/sdl/pcKeyboard.h"
+#include "platform/keyboard/pcKeyboard.h"
 
 namespace kalmeron {
 

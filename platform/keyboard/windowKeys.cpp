@@ -1,4 +1,4 @@
-#include "platform/sdl/windowKeys.h"
+#include "platform/keyboard/windowKeys.h"
 
 namespace kalmeron {
 
