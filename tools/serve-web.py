@@ -8,6 +8,7 @@ without an index is not listed. A connection silent for --timeout seconds
 is dropped, and at most --connections are served at a time (fewer when the
 descriptor limit leaves room for fewer); the rest wait to be accepted."""
 import argparse
+import email.utils
 import errno
 import functools
 import http
@@ -97,6 +98,11 @@ class IsolatingHandler(http.server.SimpleHTTPRequestHandler):
             return None
         try:
             stat = os.fstat(f.fileno())
+            if self.unchangedSince(stat.st_mtime):
+                f.close()
+                self.send_response(http.HTTPStatus.NOT_MODIFIED)
+                self.end_headers()
+                return None
             self.send_response(http.HTTPStatus.OK)
             self.send_header('Content-Type', self.guess_type(path))
             self.send_header('Content-Length', str(stat.st_size))
@@ -106,6 +112,17 @@ class IsolatingHandler(http.server.SimpleHTTPRequestHandler):
         except BaseException:
             f.close()
             raise
+
+    def unchangedSince(self, modified):
+        """Whether the browser's copy (If-Modified-Since) is still good."""
+        since = self.headers.get('If-Modified-Since')
+        if not since or 'If-None-Match' in self.headers:
+            return False
+        try:
+            when = email.utils.parsedate_to_datetime(since)
+        except (TypeError, IndexError, OverflowError, ValueError):
+            return False
+        return when.tzinfo is not None and int(modified) <= when.timestamp()
 
     def list_directory(self, path):
         self.send_error(http.HTTPStatus.NOT_FOUND, 'File not found')

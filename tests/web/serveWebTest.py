@@ -102,6 +102,10 @@ REQUESTS = [
     (get('/page.js?v=2#top'), 200, 'text/javascript', b'run()'),
     (get('/kalmeron.wasm'), 200, 'application/wasm', b'\0asm'),
     (get('/page.js', 'HEAD'), 200, 'text/javascript', b''),
+    (get('/page.js').replace('\r\n\r\n', '\r\nIf-Modified-Since: Fri, 01 Jan 2100 00:00:00 GMT\r\n\r\n'),
+     304, None, b''),
+    (get('/page.js').replace('\r\n\r\n', '\r\nIf-Modified-Since: Thu, 01 Jan 1970 00:00:00 GMT\r\n\r\n'),
+     200, 'text/javascript', b'run()'),
     (get('/alias.js'), 200, 'text/javascript', b'run()'),  # a link that stays inside
     (get('/withIndex/'), 200, 'text/html', b'<p>inner'),
     (get('/withIndex'), 301, None, b''),
