@@ -1,6 +1,7 @@
 #include "platform/keyboard/pcKeyboard.h"
 
-#include "platform/cp437Unicode.h"
+#include "platform/keyboard/cp437Text.h"
+#include "platform/keyboard/utf8.h"
 
 namespace kalmeron {
 
@@ -172,49 +173,7 @@ Press translate(const SDL_Keysym& key, const Held& held) {
 
 char32_t lowerAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c; }
 
-// Decodes UTF-8, calling `take` with every well-formed code point.
-template <typename Take>
-void forEachCodePoint(std::string_view text, Take take) {
-    size_t i = 0;
-    while (i < text.size()) {
-        auto lead = uint8_t(text[i]);
-        int length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-        if (length == 0 || i + length > text.size()) {
-            ++i;
-            continue;
-        }
-        char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-        bool wellFormed = true;
-        for (int k = 1; k < length; ++k) {
-            auto next = uint8_t(text[i + k]);
-            if ((next & 0xC0) != 0x80) wellFormed = false;
-            cp = cp << 6 | (next & 0x3F);
-        }
-        if (!wellFormed) {
-            ++i;
-            continue;
-        }
-        take(cp);
-        i += length;
-    }
-}
-
 }  // namespace
-
-std::optional<uint8_t> cp437FromUnicode(char32_t codePoint) {
-    // Every code but NUL, so that the picture glyphs below 32 and at 127 can be typed as well.
-    for (unsigned code = 1; code < 256; ++code)
-        if (cp437Unicode[code] == codePoint) return uint8_t(code);
-    return std::nullopt;
-}
-
-std::vector<uint8_t> cp437FromUtf8(std::string_view text) {
-    std::vector<uint8_t> codes;
-    forEachCodePoint(text, [&](char32_t cp) {
-        if (auto code = cp437FromUnicode(cp)) codes.push_back(*code);
-    });
-    return codes;
-}
 
 KeyStroke strokeOf(const SDL_KeyboardEvent& event) {
     const SDL_Keysym& key = event.keysym;
@@ -298,13 +257,8 @@ KeyboardOutput PcKeyboard::handle(const SDL_Event& event) {
         if (pendingAlt_) {
             // The key's own character means the right Alt key is plain Alt;
             // anything else is what AltGr typed.
-            char32_t only = 0;
-            int count = 0;
-            forEachCodePoint(text, [&](char32_t cp) {
-                only = cp;
-                ++count;
-            });
-            bool ownChar = count == 1 && lowerAscii(only) == lowerAscii(pendingAlt_->plainChar);
+            std::u32string typed = codePointsOf(text);
+            bool ownChar = typed.size() == 1 && lowerAscii(typed[0]) == lowerAscii(pendingAlt_->plainChar);
             if (ownChar) {
                 flushPendingAlt(out.inputs);
                 return out;

@@ -3,18 +3,14 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/keyboard/pcKeyboard.h"
+#include "platform/keyboard/cp437Text.h"
+#include "platform/keyboard/utf8.h"
 
 namespace kalmeron {
 
 namespace {
 
 constexpr uint8_t escape = 27, enter = 13, lineFeed = 10, backspace = 8, del = 127;
-
-// The length of the UTF-8 character `lead` starts; 0 when it starts none.
-size_t utf8Length(uint8_t lead) {
-    return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-}
 
 // The key a cursor sequence names: its final byte, its first number (for
 // ESC [ n ~), and whether Ctrl was held (the xterm modifier 5).

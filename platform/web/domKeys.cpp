@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "platform/keyboard/utf8.h"
+
 namespace kalmeron {
 
 namespace {
@@ -54,13 +56,8 @@ SDL_Scancode scancodeOf(std::string_view code) {
 
 // The one code point `key` holds, or 0 when it names a key ("Enter") or is empty.
 char32_t onlyCodePoint(std::string_view key) {
-    if (key.empty()) return 0;
-    auto lead = uint8_t(key[0]);
-    size_t length = lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
-    if (length == 0 || length != key.size()) return 0;
-    char32_t cp = length == 1 ? lead : lead & (0x7F >> length);
-    for (size_t k = 1; k < length; ++k) cp = cp << 6 | (uint8_t(key[k]) & 0x3F);
-    return cp;
+    std::u32string codePoints = codePointsOf(key);
+    return codePoints.size() == 1 && utf8Length(uint8_t(key[0])) == key.size() ? codePoints[0] : 0;
 }
 
 Uint16 modifiersOf(const DomKey& key) {
