@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "bench/medianSeconds.h"
-#include "renderer/pointLanes.h"
-#include "renderer/scan.h"
+#include "renderer/fastScan/private/pointLanes.h"
+#include "renderer/scan/scan.h"
 
 using namespace kalmeron;
 

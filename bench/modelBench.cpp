@@ -12,8 +12,8 @@
 #include "console/floatingPoint.h"
 #include "platform/FrameBuffer.h"
 #include "platform/cores.h"
-#include "renderer/exactModel.h"
-#include "renderer/parallelScan.h"
+#include "renderer/model/exactModel.h"
+#include "renderer/fastScan/parallelScan.h"
 #if KALMERON_X87_REFERENCE
 #include "tests/reference/x87Reference.h"
 #endif

@@ -17,7 +17,7 @@
 #include "platform/fake/FakePlatform.h"
 #include "renderer/codeAddress.h"
 #include "renderer/consoleEnv.h"
-#include "renderer/parallelScan.h"
+#include "renderer/fastScan/parallelScan.h"
 
 using namespace kalmeron;
 

@@ -11,7 +11,7 @@
 #include "console/colourAttribute.h"
 #include "console/runTimeError.h"
 #include "platform/fake/FakePlatform.h"
-#include "renderer/scan.h"
+#include "renderer/scan/scan.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;

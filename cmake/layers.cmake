@@ -4,26 +4,32 @@
 # layer, and a layer's include path holds only its own stage and those of
 # the layers below it. An include the wrong way does not compile.
 #
-# kalmeronLayer(NAME FOLDERS folder... [SEES layer...]) stages the layer
-# and records, for the targets built from it:
+# kalmeronLayer(NAME FOLDERS folder... [PRIVATE folder...] [SEES layer...])
+# stages the layer and records, for the targets built from it:
 #   KALMERON_<NAME>_SOURCES  the .cpp files of its folders
 #   KALMERON_<NAME>_STAGE    the include root of its own headers
 #   KALMERON_<NAME>_OWN      that of its sources, for itself alone (Highway
 #                            compiles a source once more for each target)
 #   KALMERON_<NAME>_BELOW    the layers it names
 #   KALMERON_<NAME>_SEES     its stage and those of every layer below it
+# A PRIVATE folder's sources are the layer's too, but its headers are staged
+# with the layer's sources alone: no layer above sees them.
 function(kalmeronLayer name)
-  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "FOLDERS;SEES")
+  cmake_parse_arguments(PARSE_ARGV 1 layer "" "" "FOLDERS;PRIVATE;SEES")
   set(stage ${CMAKE_BINARY_DIR}/layers/${name})
   set(own ${CMAKE_BINARY_DIR}/layers/${name}.sources)
   file(REMOVE_RECURSE ${stage} ${own})  # files that went away take their links along
   set(sources)
-  foreach(folder ${layer_FOLDERS})
+  foreach(folder ${layer_FOLDERS} ${layer_PRIVATE})
+    set(headerStage ${stage})
+    if(folder IN_LIST layer_PRIVATE)
+      set(headerStage ${own})
+    endif()
     file(GLOB headers CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.h)
-    file(MAKE_DIRECTORY ${stage}/${folder})
+    file(MAKE_DIRECTORY ${headerStage}/${folder})
     foreach(header ${headers})
       get_filename_component(file ${header} NAME)
-      file(CREATE_LINK ${header} ${stage}/${folder}/${file} SYMBOLIC)
+      file(CREATE_LINK ${header} ${headerStage}/${folder}/${file} SYMBOLIC)
     endforeach()
     file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${folder}/*.cpp)
     file(MAKE_DIRECTORY ${own}/${folder})
@@ -51,8 +57,18 @@ endfunction()
 # kalmeronLibrary(NAME [sources...]): the layer as the static library
 # kalmeron_NAME, with the given sources besides its own; it links the
 # libraries of the layers below it, whose headers it sees through them.
+# A layer of headers alone is an interface library.
 function(kalmeronLibrary name)
-  add_library(kalmeron_${name} STATIC ${KALMERON_${name}_SOURCES} ${ARGN})
+  set(sources ${KALMERON_${name}_SOURCES} ${ARGN})
+  if(NOT sources)
+    add_library(kalmeron_${name} INTERFACE)
+    target_include_directories(kalmeron_${name} INTERFACE ${KALMERON_${name}_STAGE})
+    foreach(below ${KALMERON_${name}_BELOW})
+      target_link_libraries(kalmeron_${name} INTERFACE kalmeron_${below})
+    endforeach()
+    return()
+  endif()
+  add_library(kalmeron_${name} STATIC ${sources})
   target_include_directories(kalmeron_${name} PUBLIC ${KALMERON_${name}_STAGE} PRIVATE ${KALMERON_${name}_OWN})
   foreach(below ${KALMERON_${name}_BELOW})
     target_link_libraries(kalmeron_${name} PUBLIC kalmeron_${below})
@@ -60,10 +76,16 @@ function(kalmeronLibrary name)
 endfunction()
 
 # renderer → console → the platform interface (platform/*.h) ← the
-# platform's implementations; the programs on top.
+# platform's implementations; the programs on top. The renderer in four:
+# the program (main sequence, entries, run) → the fast scan → the reference
+# scan → the numeric model; the fast scan must give the reference scan's
+# picture bit for bit, and neither of those two sees the one above it.
 kalmeronLayer(platform FOLDERS platform)
 kalmeronLayer(console FOLDERS console SEES platform)
-kalmeronLayer(renderer FOLDERS renderer SEES console platform)
+kalmeronLayer(model FOLDERS renderer/model SEES console)
+kalmeronLayer(scan FOLDERS renderer/scan SEES model)
+kalmeronLayer(fastScan FOLDERS renderer/fastScan PRIVATE renderer/fastScan/private SEES scan platform)
+kalmeronLayer(renderer FOLDERS renderer SEES fastScan console platform)
 kalmeronLayer(fake FOLDERS platform/fake SEES platform)
 kalmeronLayer(png FOLDERS platform/png SEES platform)
 # The PC keyboard, whatever the keys come from (the window, the page, the terminal).

@@ -45,7 +45,7 @@ list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
 # Both programs are built from all the page's layers, each source seeing
 # what its layer may include (cmake/layers.cmake).
 set(WEB_SOURCES)
-foreach(layer platform console renderer png keyboard web webApp)
+foreach(layer platform console model scan fastScan renderer png keyboard web webApp)
   set_source_files_properties(${KALMERON_${layer}_SOURCES} PROPERTIES
     INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
   list(APPEND WEB_SOURCES ${KALMERON_${layer}_SOURCES})

@@ -8,7 +8,8 @@ find_program(NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
 # The layers' sources keep the include paths web.cmake gave them; the test
 # looks into every layer, as the native tests do.
-add_executable(webLaneTests tests/pointLanesTest.cpp ${KALMERON_renderer_SOURCES} ${KALMERON_console_SOURCES}
+add_executable(webLaneTests tests/pointLanesTest.cpp ${KALMERON_model_SOURCES} ${KALMERON_fastScan_SOURCES}
+  ${KALMERON_renderer_SOURCES} ${KALMERON_console_SOURCES}
   ${GTEST_ROOT}/src/gtest-all.cc ${GTEST_ROOT}/src/gtest_main.cc)
 add_dependencies(webLaneTests webGlyphs)
 useWebCompiling(webLaneTests)

@@ -3,7 +3,7 @@
 // the paragraph at which the code was loaded, and the offset just past a
 // failing place.
 #include "console/runTimeError.h"
-#include "renderer/codePlaces.h"
+#include "renderer/scan/codePlaces.h"
 
 namespace kalmeron {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The renderer's lines on the program's console: the poll and the plot.
 #include "console/Console.h"
-#include "renderer/codePlaces.h"
+#include "renderer/scan/codePlaces.h"
 
 namespace kalmeron {
 

@@ -1,9 +1,9 @@
 #include "renderer/program.h"
 
 #include "console/keyboard.h"
-#include "renderer/codePlaces.h"
+#include "renderer/scan/codePlaces.h"
 #include "renderer/consoleEnv.h"
-#include "renderer/parallelScan.h"
+#include "renderer/fastScan/parallelScan.h"
 
 namespace kalmeron {
 

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "console/Console.h"
-#include "renderer/RendererState.h"
+#include "renderer/scan/RendererState.h"
 #include "renderer/parameterEntries.h"
 
 namespace kalmeron {

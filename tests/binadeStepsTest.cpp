@@ -8,8 +8,8 @@
 #include <random>
 #include <vector>
 
-#include "renderer/binadeSteps.h"
-#include "renderer/iteratePoint.h"
+#include "renderer/fastScan/private/binadeSteps.h"
+#include "renderer/scan/iteratePoint.h"
 
 using namespace kalmeron;
 

@@ -12,8 +12,8 @@
 
 #include "programRun.h"
 #include "renderer/codeAddress.h"
-#include "renderer/parallelScan.h"
-#include "renderer/scan.h"
+#include "renderer/fastScan/parallelScan.h"
+#include "renderer/scan/scan.h"
 
 namespace kalmeron {
 void PrintTo(CodePlace place, std::ostream* os) { *os << "place " << static_cast<int>(place); }

@@ -9,7 +9,7 @@
 #include "console/font.h"
 #include "console/keyboardWatcher.h"
 #include "platform/fake/FakePlatform.h"
-#include "renderer/codePlaces.h"
+#include "renderer/scan/codePlaces.h"
 
 namespace kalmeron {
 

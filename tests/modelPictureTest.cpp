@@ -6,9 +6,9 @@
 #include <bit>
 #include <vector>
 
-#include "renderer/parallelScan.h"
-#include "renderer/pointLaneTargets.h"
-#include "renderer/scan.h"
+#include "renderer/fastScan/parallelScan.h"
+#include "renderer/fastScan/private/pointLaneTargets.h"
+#include "renderer/scan/scan.h"
 #include "tests/reference/x87Reference.h"
 
 using namespace kalmeron;

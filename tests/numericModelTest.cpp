@@ -11,11 +11,11 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/exactModel.h"
-#include "renderer/logSum.h"
-#include "renderer/RendererState.h"
-#include "renderer/codePlaces.h"
-#include "renderer/numericModel.h"
+#include "renderer/model/exactModel.h"
+#include "renderer/model/logSum.h"
+#include "renderer/scan/RendererState.h"
+#include "renderer/scan/codePlaces.h"
+#include "renderer/model/numericModel.h"
 #if KALMERON_X87_REFERENCE
 #include <mpfr.h>
 

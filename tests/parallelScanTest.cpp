@@ -20,10 +20,10 @@
 
 #include "console/runTimeError.h"
 #include "renderer/codeAddress.h"
-#include "renderer/parallelScan.h"
-#include "renderer/pointLaneTargets.h"
-#include "renderer/scan.h"
-#include "renderer/workerPool.h"
+#include "renderer/fastScan/parallelScan.h"
+#include "renderer/fastScan/private/pointLaneTargets.h"
+#include "renderer/scan/scan.h"
+#include "renderer/fastScan/workerPool.h"
 
 using namespace kalmeron;
 

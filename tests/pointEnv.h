@@ -3,7 +3,7 @@
 // first failure.
 #include <vector>
 
-#include "renderer/iteratePoint.h"
+#include "renderer/scan/iteratePoint.h"
 
 namespace kalmeron {
 

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "console/runTimeError.h"
-#include "renderer/pointLaneTargets.h"
-#include "renderer/pointLanes.h"
-#include "renderer/scan.h"
+#include "renderer/fastScan/private/pointLaneTargets.h"
+#include "renderer/fastScan/private/pointLanes.h"
+#include "renderer/scan/scan.h"
 
 using namespace kalmeron;
 

@@ -2,7 +2,7 @@
 
 #include "console/runTimeError.h"
 #include "consoleFixture.h"
-#include "renderer/codePlaces.h"
+#include "renderer/scan/codePlaces.h"
 
 using namespace kalmeron;
 

@@ -12,7 +12,7 @@
 #include <thread>
 #include <vector>
 
-#include "renderer/singleLog.h"
+#include "renderer/model/singleLog.h"
 
 using namespace kalmeron;
 

@@ -2,8 +2,8 @@
 
 #include "console/colourAttribute.h"
 #include "platform/FrameBuffer.h"
-#include "renderer/parallelScan.h"
-#include "renderer/scan.h"
+#include "renderer/fastScan/parallelScan.h"
+#include "renderer/scan/scan.h"
 
 namespace kalmeron {
 

@@ -17,7 +17,7 @@
 #include "platform/cores.h"
 #include "platform/png/indexedPng.h"
 #include "renderer/codeAddress.h"
-#include "renderer/parallelScan.h"
+#include "renderer/fastScan/parallelScan.h"
 #include "renderer/versionNotice.h"
 
 namespace kalmeron {

@@ -1,4 +1,4 @@
-#include "renderer/parallelScan.h"
+#include "renderer/fastScan/parallelScan.h"
 
 #include <algorithm>
 #include <atomic>
@@ -11,11 +11,11 @@
 #include <vector>
 
 #include "platform/cores.h"
-#include "renderer/binadeSteps.h"
-#include "renderer/pointLanes.h"
-#include "renderer/scan.h"
-#include "renderer/sumStep.h"
-#include "renderer/workerPool.h"
+#include "renderer/fastScan/private/binadeSteps.h"
+#include "renderer/fastScan/private/pointLanes.h"
+#include "renderer/scan/scan.h"
+#include "renderer/fastScan/private/sumStep.h"
+#include "renderer/fastScan/workerPool.h"
 
 namespace kalmeron {
 

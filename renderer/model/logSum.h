@@ -15,8 +15,8 @@
 #include <cmath>
 #include <cstdint>
 
-#include "renderer/numericModel.h"
-#include "renderer/singleLog.h"
+#include "renderer/model/numericModel.h"
+#include "renderer/model/singleLog.h"
 
 namespace kalmeron {
 

@@ -1,4 +1,4 @@
-#include "renderer/singleLog.h"
+#include "renderer/model/singleLog.h"
 
 namespace kalmeron {
 

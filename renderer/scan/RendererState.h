@@ -3,8 +3,8 @@
 // one for the whole run; tests and parallel workers make their own.
 #include <cstdint>
 
-#include "renderer/numericModel.h"
-#include "renderer/screenSize.h"
+#include "renderer/model/numericModel.h"
+#include "renderer/scan/screenSize.h"
 
 namespace kalmeron {
 

@@ -15,8 +15,8 @@
 #include <cstdint>
 
 #include "console/runTimeError.h"
-#include "renderer/exactModel.h"
-#include "renderer/singleRounding.h"
+#include "renderer/model/exactModel.h"
+#include "renderer/model/singleRounding.h"
 
 namespace kalmeron {
 

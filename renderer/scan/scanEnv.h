@@ -7,8 +7,8 @@
 #include <concepts>
 #include <cstdint>
 
-#include "renderer/RendererState.h"
-#include "renderer/logSum.h"
+#include "renderer/scan/RendererState.h"
+#include "renderer/model/logSum.h"
 
 namespace kalmeron {
 

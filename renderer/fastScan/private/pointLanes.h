@@ -7,7 +7,7 @@
 // for the scalar code to compute with all its semantics.
 #include <cstdint>
 
-#include "renderer/sumStep.h"
+#include "renderer/fastScan/private/sumStep.h"
 
 namespace kalmeron {
 

@@ -3,7 +3,7 @@
 // keeps it for the caller's replay of the point from the carried sum.
 #include <cstdint>
 
-#include "renderer/logSum.h"
+#include "renderer/model/logSum.h"
 
 namespace kalmeron {
 

@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "renderer/sumStep.h"
+#include "renderer/fastScan/private/sumStep.h"
 
 namespace kalmeron {
 

@@ -4,9 +4,9 @@
 // and the first failure at its place.
 #include <cstdint>
 
-#include "renderer/RendererState.h"
-#include "renderer/scan.h"
-#include "renderer/workerPool.h"
+#include "renderer/scan/RendererState.h"
+#include "renderer/scan/scan.h"
+#include "renderer/fastScan/workerPool.h"
 
 namespace kalmeron {
 

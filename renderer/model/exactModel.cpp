@@ -1,4 +1,4 @@
-#include "renderer/exactModel.h"
+#include "renderer/model/exactModel.h"
 
 #include <cmath>
 

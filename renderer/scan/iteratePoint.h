@@ -7,9 +7,9 @@
 // Each `env.poll()` stands at the start of a source line of the renderer.
 #include <cmath>
 
-#include "renderer/codePlaces.h"
-#include "renderer/logSum.h"
-#include "renderer/scanEnv.h"
+#include "renderer/scan/codePlaces.h"
+#include "renderer/model/logSum.h"
+#include "renderer/scan/scanEnv.h"
 
 namespace kalmeron {
 

@@ -3,7 +3,7 @@
 // operation is the scalar code's, in the same order and in binary64, so the
 // lanes give the same bits on every target; nothing here fuses.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "renderer/pointLanes.cpp"
+#define HWY_TARGET_INCLUDE "renderer/fastScan/private/pointLanes.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
@@ -11,11 +11,11 @@
 #include <cmath>
 #include <cstdint>
 
-#include "renderer/RendererState.h"
-#include "renderer/numericModel.h"
-#include "renderer/pointLanes.h"
-#include "renderer/pointLaneTargets.h"
-#include "renderer/singleLog.h"
+#include "renderer/scan/RendererState.h"
+#include "renderer/model/numericModel.h"
+#include "renderer/fastScan/private/pointLanes.h"
+#include "renderer/fastScan/private/pointLaneTargets.h"
+#include "renderer/model/singleLog.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace kalmeron::pointLanes {

@@ -1,4 +1,4 @@
-#include "renderer/workerPool.h"
+#include "renderer/fastScan/workerPool.h"
 
 #include <algorithm>
 #include <new>

@@ -2,8 +2,8 @@
 // The plane and its scan, written once for any environment that can poll
 // and plot: the program runs it on its console, workers and tools on their
 // own. Each `env.poll()` begins a source line of the main sequence.
-#include "renderer/codePlaces.h"
-#include "renderer/iteratePoint.h"
+#include "renderer/scan/codePlaces.h"
+#include "renderer/scan/iteratePoint.h"
 
 namespace kalmeron {
 
