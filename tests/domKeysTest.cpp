@@ -26,10 +26,10 @@ struct Page {
     PcKeyboard keyboard;
 
     std::optional<WindowCommand> press(DomKey key) {
-        std::optional<WindowCommand> command = routeKeyEvent(keyboard, sdlKeyEventOf(key), router);
-        if (auto text = sdlTextEventOf(key); text && !command) routeKeyEvent(keyboard, *text, router);
+        std::optional<WindowCommand> command = routeKeyEvent(keyboard, keyEventOf(key), router);
+        if (auto text = textEventOf(key); text && !command) routeKeyEvent(keyboard, *text, router);
         key.release = true;
-        routeKeyEvent(keyboard, sdlKeyEventOf(key), router);
+        routeKeyEvent(keyboard, keyEventOf(key), router);
         return command;
     }
     Keys queued() {

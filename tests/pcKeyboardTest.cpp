@@ -20,7 +20,7 @@ class PcKeyboardTest : public ::testing::Test {
 protected:
     PcKeyboardTest() { router.setWatcher(watcher); }
 
-    void feed(const SDL_Event& event) { routeKeyEvent(keyboard, event, router); }
+    void feed(const SDL_Event& event) { routeSdlEvent(keyboard, event, router); }
     void press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) { feed(keyEvent(SDL_KEYDOWN, scancode, sym, mod)); }
     void release(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) { feed(keyEvent(SDL_KEYUP, scancode, sym, mod)); }
     void type(const char* utf8) { feed(textEvent(utf8)); }

@@ -21,7 +21,7 @@ protected:
     WindowKeysTest() { router.setWatcher(watcher); }
 
     void feed(const SDL_Event& event) {
-        if (auto command = routeKeyEvent(keyboard, event, router)) commands.push_back(*command);
+        if (auto command = routeSdlEvent(keyboard, event, router)) commands.push_back(*command);
     }
     void press(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) { feed(keyEvent(SDL_KEYDOWN, scancode, sym, mod)); }
     void repeat(SDL_Scancode scancode, SDL_Keycode sym, Uint16 mod = 0) {
@@ -96,7 +96,7 @@ TEST_F(WindowKeysTest, PrintScreenWithAnyModifierSavesAndTypesNothing) {
 TEST_F(WindowKeysTest, CtrlQEndsTheRunInTheDesktopsWindowOnly) {
     PcKeyboard desktop{/*quitKey=*/true};
     auto feedDesktop = [&](const SDL_Event& event) {
-        if (auto command = routeKeyEvent(desktop, event, router)) commands.push_back(*command);
+        if (auto command = routeSdlEvent(desktop, event, router)) commands.push_back(*command);
     };
     feedDesktop(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_LCTRL, SDLK_LCTRL, KMOD_LCTRL));
     feedDesktop(keyEvent(SDL_KEYDOWN, SDL_SCANCODE_Q, SDLK_q, KMOD_LCTRL));

@@ -13,70 +13,67 @@ struct Held {
     bool numLock = false;
 };
 
-Held heldOf(Uint16 mod) {
+Held heldOf(uint16_t mod) {
     Held held;
-    bool altGr = mod & KMOD_MODE;
-    held.ctrl = mod & KMOD_CTRL;
-    held.shift = mod & KMOD_SHIFT;
-    held.alt = (mod & KMOD_LALT) || ((mod & KMOD_RALT) && !altGr);
-    held.rightAltOnly = held.alt && !(mod & KMOD_LALT) && !held.ctrl;
-    held.numLock = mod & KMOD_NUM;
+    bool altGr = mod & keyHeld::altGraph;
+    held.ctrl = mod & keyHeld::ctrl;
+    held.shift = mod & keyHeld::shift;
+    held.alt = (mod & keyHeld::leftAlt) || ((mod & keyHeld::rightAlt) && !altGr);
+    held.rightAltOnly = held.alt && !(mod & keyHeld::leftAlt) && !held.ctrl;
+    held.numLock = mod & keyHeld::numLock;
     return held;
 }
 
-bool isPauseKey(const SDL_Keysym& key) { return key.scancode == SDL_SCANCODE_PAUSE || key.sym == SDLK_PAUSE; }
+bool isPauseKey(const KeyEvent& key) { return key.scancode == usbKey::pause; }
 
 // Shift inverts NumLock on the keypad, as on the PC.
 bool keypadMoves(const Held& held) { return held.numLock == held.shift; }
 
 // The character a key shows without modifiers, as the layout labels it.
-char32_t plainCharOf(const SDL_Keysym& key) {
-    if (key.sym & SDLK_SCANCODE_MASK || key.sym < 32 || key.sym == 127) return 0;
-    return char32_t(key.sym);
-}
+char32_t plainCharOf(const KeyEvent& key) { return key.label < 32 || key.label == 127 ? 0 : key.label; }
 
 // The letter a key stands for: the layout's, or its US position where the
 // layout has no Latin letters at all.
-char letterOf(const SDL_Keysym& key) {
+char letterOf(const KeyEvent& key) {
     char32_t c = plainCharOf(key);
     if (c >= 'a' && c <= 'z') return char(c);
-    if (c >= 128 && key.scancode >= SDL_SCANCODE_A && key.scancode <= SDL_SCANCODE_Z)
-        return char('a' + (key.scancode - SDL_SCANCODE_A));
+    if (c >= 128 && key.scancode >= usbKey::a && key.scancode <= usbKey::z)
+        return char('a' + (key.scancode - usbKey::a));
     return 0;
 }
 
 constexpr const char* qwertyRows[] = {"qwertyuiop", "asdfghjkl", "zxcvbnm"};
 constexpr uint8_t qwertyRowScans[] = {scanCode::altQ, scanCode::altA, scanCode::altZ};
 
-std::optional<PcKey> altCodeOf(const SDL_Keysym& key) {
+std::optional<PcKey> altCodeOf(const KeyEvent& key) {
     if (char letter = letterOf(key)) {
         for (int row = 0; row < 3; ++row)
             for (int i = 0; qwertyRows[row][i]; ++i)
                 if (qwertyRows[row][i] == letter) return PcKey::scan(uint8_t(qwertyRowScans[row] + i));
     }
-    // The digit row keeps its place on every layout; SDL numbers it 1..9, 0.
-    if (key.scancode >= SDL_SCANCODE_1 && key.scancode <= SDL_SCANCODE_0)
-        return PcKey::scan(uint8_t(scanCode::alt1 + (key.scancode - SDL_SCANCODE_1)));
-    if (key.scancode == SDL_SCANCODE_MINUS) return PcKey::scan(scanCode::altMinus);
-    if (key.scancode == SDL_SCANCODE_EQUALS) return PcKey::scan(scanCode::altEquals);
+    // The digit row keeps its place on every layout; USB numbers it 1..9, 0.
+    if (key.scancode >= usbKey::digit1 && key.scancode <= usbKey::digit0)
+        return PcKey::scan(uint8_t(scanCode::alt1 + (key.scancode - usbKey::digit1)));
+    if (key.scancode == usbKey::minus) return PcKey::scan(scanCode::altMinus);
+    if (key.scancode == usbKey::equals) return PcKey::scan(scanCode::altEquals);
     return std::nullopt;
 }
 
-std::optional<PcKey> ctrlCodeOf(const SDL_Keysym& key) {
+std::optional<PcKey> ctrlCodeOf(const KeyEvent& key) {
     if (char letter = letterOf(key)) return PcKey::character(uint8_t(letter - 'a' + 1));
     char32_t c = plainCharOf(key);
-    if (key.scancode == SDL_SCANCODE_2) return PcKey::scan(scanCode::ctrl2);
-    if (key.scancode == SDL_SCANCODE_6) return PcKey::character(30);
-    if (key.scancode == SDL_SCANCODE_MINUS || c == '-') return PcKey::character(31);
-    if (key.scancode == SDL_SCANCODE_BACKSLASH || c == '\\') return PcKey::character(28);
-    if (key.scancode == SDL_SCANCODE_RIGHTBRACKET || c == ']') return PcKey::character(29);
-    if (key.scancode == SDL_SCANCODE_LEFTBRACKET || c == '[') return PcKey::character(27);
+    if (key.scancode == usbKey::digit2) return PcKey::scan(scanCode::ctrl2);
+    if (key.scancode == usbKey::digit6) return PcKey::character(30);
+    if (key.scancode == usbKey::minus || c == '-') return PcKey::character(31);
+    if (key.scancode == usbKey::backslash || c == '\\') return PcKey::character(28);
+    if (key.scancode == usbKey::rightBracket || c == ']') return PcKey::character(29);
+    if (key.scancode == usbKey::leftBracket || c == '[') return PcKey::character(27);
     return std::nullopt;
 }
 
-std::optional<PcKey> functionKeyOf(const SDL_Keysym& key, const Held& held) {
+std::optional<PcKey> functionKeyOf(const KeyEvent& key, const Held& held) {
     int n = -1;
-    if (key.scancode >= SDL_SCANCODE_F1 && key.scancode <= SDL_SCANCODE_F12) n = key.scancode - SDL_SCANCODE_F1;
+    if (key.scancode >= usbKey::f1 && key.scancode <= usbKey::f12) n = key.scancode - usbKey::f1;
     if (n < 0) return std::nullopt;
     struct Bank { uint8_t first, f11; };
     Bank bank = held.alt ? Bank{scanCode::altF1, scanCode::altF11}
@@ -91,26 +88,26 @@ constexpr uint8_t ctrlCentre = 0x8F, ctrlTab = 0x94;
 
 // The cursor block and the keypad keys that double as it: plain, Ctrl, Alt.
 struct MoveKey {
-    SDL_Scancode grey, keypad;
+    uint16_t grey, keypad;  // usbKey::unknown: there is none
     uint8_t plain, ctrl, alt;  // 0: the combination yields nothing
 };
 constexpr MoveKey moveKeys[] = {
-    {SDL_SCANCODE_HOME, SDL_SCANCODE_KP_7, scanCode::home, scanCode::ctrlHome, scanCode::altHome},
-    {SDL_SCANCODE_UP, SDL_SCANCODE_KP_8, scanCode::up, scanCode::ctrlUp, scanCode::altUp},
-    {SDL_SCANCODE_PAGEUP, SDL_SCANCODE_KP_9, scanCode::pageUp, scanCode::ctrlPageUp, scanCode::altPageUp},
-    {SDL_SCANCODE_LEFT, SDL_SCANCODE_KP_4, scanCode::left, scanCode::ctrlLeft, scanCode::altLeft},
-    {SDL_SCANCODE_UNKNOWN, SDL_SCANCODE_KP_5, scanCode::centre, ctrlCentre, 0},
-    {SDL_SCANCODE_RIGHT, SDL_SCANCODE_KP_6, scanCode::right, scanCode::ctrlRight, scanCode::altRight},
-    {SDL_SCANCODE_END, SDL_SCANCODE_KP_1, scanCode::end, scanCode::ctrlEnd, scanCode::altEnd},
-    {SDL_SCANCODE_DOWN, SDL_SCANCODE_KP_2, scanCode::down, scanCode::ctrlDown, scanCode::altDown},
-    {SDL_SCANCODE_PAGEDOWN, SDL_SCANCODE_KP_3, scanCode::pageDown, scanCode::ctrlPageDown, scanCode::altPageDown},
-    {SDL_SCANCODE_INSERT, SDL_SCANCODE_KP_0, scanCode::insert, scanCode::ctrlInsert, scanCode::altInsert},
-    {SDL_SCANCODE_DELETE, SDL_SCANCODE_KP_PERIOD, scanCode::del, scanCode::ctrlDelete, scanCode::altDelete},
+    {usbKey::home, usbKey::keypad7, scanCode::home, scanCode::ctrlHome, scanCode::altHome},
+    {usbKey::up, usbKey::keypad8, scanCode::up, scanCode::ctrlUp, scanCode::altUp},
+    {usbKey::pageUp, usbKey::keypad9, scanCode::pageUp, scanCode::ctrlPageUp, scanCode::altPageUp},
+    {usbKey::left, usbKey::keypad4, scanCode::left, scanCode::ctrlLeft, scanCode::altLeft},
+    {usbKey::unknown, usbKey::keypad5, scanCode::centre, ctrlCentre, 0},
+    {usbKey::right, usbKey::keypad6, scanCode::right, scanCode::ctrlRight, scanCode::altRight},
+    {usbKey::end, usbKey::keypad1, scanCode::end, scanCode::ctrlEnd, scanCode::altEnd},
+    {usbKey::down, usbKey::keypad2, scanCode::down, scanCode::ctrlDown, scanCode::altDown},
+    {usbKey::pageDown, usbKey::keypad3, scanCode::pageDown, scanCode::ctrlPageDown, scanCode::altPageDown},
+    {usbKey::insert, usbKey::keypad0, scanCode::insert, scanCode::ctrlInsert, scanCode::altInsert},
+    {usbKey::del, usbKey::keypadPeriod, scanCode::del, scanCode::ctrlDelete, scanCode::altDelete},
 };
 
-const MoveKey* moveKeyOf(const SDL_Keysym& key, const Held& held) {
+const MoveKey* moveKeyOf(const KeyEvent& key, const Held& held) {
     for (const MoveKey& move : moveKeys) {
-        if (key.scancode == move.grey && move.grey != SDL_SCANCODE_UNKNOWN) return &move;
+        if (key.scancode == move.grey && move.grey != usbKey::unknown) return &move;
         if (key.scancode == move.keypad && keypadMoves(held)) return &move;
     }
     return nullptr;
@@ -122,14 +119,14 @@ std::optional<PcKey> moveCodeOf(const MoveKey& move, const Held& held) {
     return PcKey::scan(code);
 }
 
-// What one press does on its own, and what becomes of the text SDL may send after it.
+// What one press does on its own, and what becomes of the text that may follow it.
 struct Press {
     std::optional<PcKey> key;
     bool typesText = false;
     bool altOrAltGr = false;  // right Alt alone: the text, if any, decides
 };
 
-Press translate(const SDL_Keysym& key, const Held& held) {
+Press translate(const KeyEvent& key, const Held& held) {
     Press press;
     if (isPauseKey(key)) return press;
     if (auto function = functionKeyOf(key, held)) {
@@ -141,18 +138,18 @@ Press translate(const SDL_Keysym& key, const Held& held) {
         return press;
     }
     switch (key.scancode) {
-    case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER:
+    case usbKey::enter:
+    case usbKey::keypadEnter:
         if (!held.alt) press.key = PcKey::character(held.ctrl ? 10 : 13);
         return press;
-    case SDL_SCANCODE_BACKSPACE:
+    case usbKey::backspace:
         if (!held.alt) press.key = PcKey::character(held.ctrl ? 127 : 8);
         return press;
-    case SDL_SCANCODE_TAB:
+    case usbKey::tab:
         if (held.alt) return press;
         press.key = held.ctrl ? PcKey::scan(ctrlTab) : held.shift ? PcKey::scan(scanCode::shiftTab) : PcKey::character(9);
         return press;
-    case SDL_SCANCODE_ESCAPE:
+    case usbKey::escape:
         if (!held.alt) press.key = PcKey::character(27);
         return press;
     default:
@@ -175,11 +172,10 @@ char32_t lowerAscii(char32_t c) { return c >= 'A' && c <= 'Z' ? c + ('a' - 'A') 
 
 }  // namespace
 
-KeyStroke strokeOf(const SDL_KeyboardEvent& event) {
-    const SDL_Keysym& key = event.keysym;
-    Held held = heldOf(key.mod);
+KeyStroke strokeOf(const KeyEvent& key) {
+    Held held = heldOf(key.held);
     KeyStroke stroke;
-    stroke.release = event.type == SDL_KEYUP;
+    stroke.release = key.kind == KeyEvent::Kind::release;
     stroke.ctrl = held.ctrl;
     stroke.alt = held.alt;
     stroke.shift = held.shift;
@@ -190,20 +186,19 @@ KeyStroke strokeOf(const SDL_KeyboardEvent& event) {
         return stroke;
     }
     switch (key.scancode) {
-    case SDL_SCANCODE_SCROLLLOCK: stroke.key = PhysicalKey::scrollLock; break;
-    case SDL_SCANCODE_NUMLOCKCLEAR: stroke.key = PhysicalKey::numLock; break;
-    case SDL_SCANCODE_INSERT: stroke.key = PhysicalKey::insert; break;
-    case SDL_SCANCODE_KP_0:
+    case usbKey::scrollLock: stroke.key = PhysicalKey::scrollLock; break;
+    case usbKey::numLock: stroke.key = PhysicalKey::numLock; break;
+    case usbKey::insert: stroke.key = PhysicalKey::insert; break;
+    case usbKey::keypad0:
         if (keypadMoves(held)) stroke.key = PhysicalKey::insert;
         break;
-    case SDL_SCANCODE_CAPSLOCK: stroke.key = PhysicalKey::capsLock; break;
-    case SDL_SCANCODE_LCTRL:
-    case SDL_SCANCODE_RCTRL: stroke.key = PhysicalKey::ctrl; break;
-    case SDL_SCANCODE_LSHIFT:
-    case SDL_SCANCODE_RSHIFT: stroke.key = PhysicalKey::shift; break;
-    case SDL_SCANCODE_LALT:
-    case SDL_SCANCODE_RALT:
-    case SDL_SCANCODE_MODE: stroke.key = PhysicalKey::alt; break;  // AltGr is the right Alt key
+    case usbKey::capsLock: stroke.key = PhysicalKey::capsLock; break;
+    case usbKey::leftCtrl:
+    case usbKey::rightCtrl: stroke.key = PhysicalKey::ctrl; break;
+    case usbKey::leftShift:
+    case usbKey::rightShift: stroke.key = PhysicalKey::shift; break;
+    case usbKey::leftAlt:
+    case usbKey::rightAlt: stroke.key = PhysicalKey::alt; break;  // AltGr is the right Alt key
     default: break;
     }
     return stroke;
@@ -219,45 +214,43 @@ void PcKeyboard::pressSwallowed() {
     pendingAlt_.reset();
 }
 
-KeyboardOutput PcKeyboard::handle(const SDL_Event& event) {
+KeyboardOutput PcKeyboard::handle(const KeyEvent& event) {
     KeyboardOutput out;
-    switch (event.type) {
-    case SDL_KEYDOWN: {
+    switch (event.kind) {
+    case KeyEvent::Kind::press: {
         flushPendingAlt(out.inputs);
-        if (windowKeys_.take(event.key, out.command)) {
+        if (windowKeys_.take(event, out.command)) {
             takeText_ = false;
             return out;
         }
-        const SDL_Keysym& key = event.key.keysym;
-        Held held = heldOf(key.mod);
-        Press press = translate(key, held);
-        KeyStroke stroke = strokeOf(event.key);
+        Held held = heldOf(event.held);
+        Press press = translate(event, held);
+        KeyStroke stroke = strokeOf(event);
         if (!press.altOrAltGr) stroke.pcKey = press.key;
         out.inputs.emplace_back(stroke);
         // As if the press passes; pressSwallowed undoes it when it does not.
         takeText_ = false;
         if (press.altOrAltGr)
-            pendingAlt_ = PendingAlt{press.key, plainCharOf(key)};
+            pendingAlt_ = PendingAlt{press.key, plainCharOf(event)};
         else if (!press.key)
             takeText_ = press.typesText;
         return out;
     }
-    case SDL_KEYUP: {
+    case KeyEvent::Kind::release: {
         flushPendingAlt(out.inputs);
-        // Text can come without a press of its own (keys SDL has no scancode
-        // for, input methods); it types unless Ctrl or Alt is still held.
-        Held held = heldOf(event.key.keysym.mod);
+        // Text can come without a press of its own (keys without a scancode,
+        // input methods); it types unless Ctrl or Alt is still held.
+        Held held = heldOf(event.held);
         takeText_ = !held.ctrl && !held.alt;
-        if (windowKeys_.take(event.key, out.command)) return out;
-        out.inputs.emplace_back(strokeOf(event.key));
+        if (windowKeys_.take(event, out.command)) return out;
+        out.inputs.emplace_back(strokeOf(event));
         return out;
     }
-    case SDL_TEXTINPUT: {
-        std::string_view text(event.text.text);
+    case KeyEvent::Kind::text: {
         if (pendingAlt_) {
             // The key's own character means the right Alt key is plain Alt;
             // anything else is what AltGr typed.
-            std::u32string typed = codePointsOf(text);
+            std::u32string typed = codePointsOf(event.text);
             bool ownChar = typed.size() == 1 && lowerAscii(typed[0]) == lowerAscii(pendingAlt_->plainChar);
             if (ownChar) {
                 flushPendingAlt(out.inputs);
@@ -268,15 +261,14 @@ KeyboardOutput PcKeyboard::handle(const SDL_Event& event) {
         } else if (!takeText_) {
             return out;
         }
-        for (uint8_t code : cp437FromUtf8(text)) out.inputs.emplace_back(PcKey::character(code));
+        for (uint8_t code : cp437FromUtf8(event.text)) out.inputs.emplace_back(PcKey::character(code));
         return out;
     }
-    default:
-        return out;
     }
+    return out;
 }
 
-std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const SDL_Event& event, KeyRouter& router) {
+std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const KeyEvent& event, KeyRouter& router) {
     KeyboardOutput out = keyboard.handle(event);
     if (router.route(out.inputs)) keyboard.pressSwallowed();
     return out.command;

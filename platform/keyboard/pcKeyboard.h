@@ -1,43 +1,41 @@
 #pragma once
-// SDL2 keyboard events turned into what a PC keyboard and its BIOS deliver:
-// strokes for the keyboard watcher, and character codes of code page 437 or
-// extended keys (PC scan codes) for the keyboard queue. It only translates:
-// KeyRouter shows them to the watcher and queues them.
-#include <SDL_events.h>
-
-#include <cstdint>
+// Key events (the window's, the page's) turned into what a PC keyboard and
+// its BIOS deliver: strokes for the keyboard watcher, and character codes of
+// code page 437 or extended keys (PC scan codes) for the keyboard queue. It
+// only translates: KeyRouter shows them to the watcher and queues them.
 #include <optional>
-#include <string_view>
 #include <vector>
 
 #include "platform/KeyRouter.h"
 #include "platform/PcKey.h"
+#include "platform/keyboard/keyEvent.h"
 #include "platform/keyboard/windowKeys.h"
 
 namespace kalmeron {
 
-// The watcher's view of one SDL key press or release (no pcKey yet).
-KeyStroke strokeOf(const SDL_KeyboardEvent& event);
+// The watcher's view of one key press or release (no pcKey yet).
+KeyStroke strokeOf(const KeyEvent& key);
 
-// What one SDL event makes of the keyboard.
+// What one key event makes of the keyboard.
 struct KeyboardOutput {
     std::optional<WindowCommand> command;  // one of the window's own keys
     std::vector<KeyboardInput> inputs;     // for the router, in the order made
 };
 
-// Runs on the platform thread only. Typed characters come from SDL_TEXTINPUT,
-// so the keyboard layout applies; everything else is read from the key events.
+// Runs on the platform thread only. Typed characters come from the text
+// events, so the keyboard layout applies; everything else is read from the
+// presses and releases.
 class PcKeyboard {
 public:
     // `quitKey`: Ctrl+Q is one of the window's keys (WindowKeys).
     explicit PcKeyboard(bool quitKey = false) : windowKeys_(quitKey) {}
 
-    // Takes one SDL event (SDL_KEYDOWN incl. repeats, SDL_KEYUP, SDL_TEXTINPUT;
-    // others make nothing). Every press and release becomes a KeyStroke,
+    // Takes one key event (a press, repeats included, a release, or text).
+    // Every press and release becomes a KeyStroke,
     // carrying what a press yields; typed text becomes keys alone. The
     // window's own keys are taken before all that: their command is returned
     // and nothing of them, text included, is handed on.
-    KeyboardOutput handle(const SDL_Event& event);
+    KeyboardOutput handle(const KeyEvent& event);
     // The watcher swallowed the press just handled: the text it would type
     // and an Alt key it left open go with it.
     void pressSwallowed();
@@ -58,8 +56,8 @@ private:
     std::optional<PendingAlt> pendingAlt_;
 };
 
-// One SDL event through `keyboard` to `router`, the verdict on its press told
+// One key event through `keyboard` to `router`, the verdict on its press told
 // back; returns the window command it is, if any. On the platform thread.
-std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const SDL_Event& event, KeyRouter& router);
+std::optional<WindowCommand> routeKeyEvent(PcKeyboard& keyboard, const KeyEvent& event, KeyRouter& router);
 
 }  // namespace kalmeron

@@ -4,10 +4,10 @@
 // window, Ctrl+Q (end the run, as the close button does). The program never sees
 // any stroke of them: neither the press, nor its repeats, nor its release,
 // even when the modifier is let go first.
-#include <SDL_events.h>
-
 #include <bitset>
 #include <optional>
+
+#include "platform/keyboard/keyEvent.h"
 
 namespace kalmeron {
 
@@ -20,13 +20,13 @@ public:
     // the browser has keys of its own.
     explicit WindowKeys(bool quitKey = false) : quitKey_(quitKey) {}
 
-    // For SDL_KEYDOWN and SDL_KEYUP. True when the event is the window's;
+    // For presses and releases. True when the event is the window's;
     // `command` is then set for a fresh press and left empty otherwise.
-    bool take(const SDL_KeyboardEvent& event, std::optional<WindowCommand>& command);
+    bool take(const KeyEvent& event, std::optional<WindowCommand>& command);
 
 private:
     bool quitKey_;
-    std::bitset<SDL_NUM_SCANCODES> held_;  // presses taken whose release is still to come
+    std::bitset<usbKey::count> held_;  // presses taken whose release is still to come
 };
 
 }  // namespace kalmeron

@@ -16,6 +16,7 @@
 
 #include "platform/sdl/lostWakeUps.h"
 #include "platform/sdl/pictureScale.h"
+#include "platform/sdl/sdlKeyEvent.h"
 #include "platform/png/screenFile.h"
 #include "platform/sdl/windowIcon.h"
 #include "platform/terminal/signalWatch.h"
@@ -323,7 +324,8 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
     case SDL_TEXTINPUT: {
-        if (std::optional<WindowCommand> command = routeKeyEvent(keyboard_, event, router_)) runCommand(*command);
+        if (std::optional<KeyEvent> key = keyEventOf(event))
+            if (std::optional<WindowCommand> command = routeKeyEvent(keyboard_, *key, router_)) runCommand(*command);
         break;
     }
     case SDL_QUIT:  // the last window closed (after its own close event)

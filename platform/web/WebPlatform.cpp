@@ -74,8 +74,8 @@ void WebPlatform::noteEntry(float value) {
 }
 
 std::optional<WindowCommand> WebPlatform::takeKey(const DomKey& key) {
-    std::optional<WindowCommand> command = routeKeyEvent(keyboard_, sdlKeyEventOf(key), router_);
-    if (auto text = sdlTextEventOf(key); text && !command) routeKeyEvent(keyboard_, *text, router_);
+    std::optional<WindowCommand> command = routeKeyEvent(keyboard_, keyEventOf(key), router_);
+    if (auto text = textEventOf(key); text && !command) routeKeyEvent(keyboard_, *text, router_);
     return command;
 }
 

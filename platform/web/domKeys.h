@@ -1,10 +1,10 @@
 #pragma once
-// A DOM KeyboardEvent put in the form of the SDL events it corresponds to,
-// so that the page's keys go through the window's own PC translation.
-#include <SDL_events.h>
-
+// A DOM KeyboardEvent in the keyboard's own form, so that the page's keys
+// go through the window's PC translation.
 #include <optional>
 #include <string_view>
+
+#include "platform/keyboard/keyEvent.h"
 
 namespace kalmeron {
 
@@ -18,10 +18,11 @@ struct DomKey {
     bool leftAlt = false, rightAlt = false, altGraph = false, numLock = false, capsLock = false;
 };
 
-// The SDL key event of a press or release (scancode, keycode, modifiers).
-SDL_Event sdlKeyEventOf(const DomKey& key);
-// The text a press types, as SDL_TEXTINPUT: the key's character, when its
-// `key` is one; nothing for named keys (Enter, ArrowUp, Dead, ...).
-std::optional<SDL_Event> sdlTextEventOf(const DomKey& key);
+// The press or release itself (scancode, label, modifiers).
+KeyEvent keyEventOf(const DomKey& key);
+// The text a press types: the key's character, when its `key` is one;
+// nothing for named keys (Enter, ArrowUp, Dead, ...). It reads `key.key`,
+// which must outlive it.
+std::optional<KeyEvent> textEventOf(const DomKey& key);
 
 }  // namespace kalmeron
