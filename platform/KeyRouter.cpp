@@ -5,8 +5,26 @@ namespace kalmeron {
 KeyRouter::KeyRouter(Notices notices) : notices_(std::move(notices)) {}
 
 void KeyRouter::setWatcher(KeyWatcher watcher) {
-    std::lock_guard lock(mutex_);
-    watcher_ = std::move(watcher);
+    {
+        std::lock_guard lock(mutex_);
+        watcher_ = std::move(watcher);
+        if (!watcher_ || !held_) return;
+        passLocked(*held_);
+        held_.reset();
+    }
+    if (notices_.routed) notices_.routed();
+}
+
+void KeyRouter::routeWhenWatched(const KeyStroke& stroke) {
+    {
+        std::lock_guard lock(mutex_);
+        if (!watcher_) {
+            held_ = stroke;
+            return;
+        }
+        passLocked(stroke);
+    }
+    if (notices_.routed) notices_.routed();
 }
 
 bool KeyRouter::passLocked(const KeyStroke& stroke) {

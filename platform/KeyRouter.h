@@ -5,6 +5,7 @@
 // a press it lets pass goes to the key queue.
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <span>
 
 #include "platform/KeyQueue.h"
@@ -30,7 +31,8 @@ public:
     KeyQueue& queue() { return queue_; }
 
     // On the program thread. Once it returns, the old watcher is never called
-    // again; an empty function removes it and then nothing is swallowed.
+    // again; an empty function removes it and then nothing is swallowed. A
+    // stroke held by routeWhenWatched goes to the new watcher first.
     void setWatcher(KeyWatcher watcher);
 
     // Any thread. Returns whether the watcher swallowed the stroke. A release
@@ -39,6 +41,10 @@ public:
     // What one keyboard event made, in order and under one hold of the lock.
     // Returns whether a press among them was swallowed.
     bool route(std::span<const KeyboardInput> inputs);
+    // As route, but while no watcher is set the stroke is held (one at a
+    // time) until one is: the break of an ending that comes before the
+    // program watches its keys must not be lost. Any thread.
+    void routeWhenWatched(const KeyStroke& stroke);
 
 private:
     bool passLocked(const KeyStroke& stroke);
@@ -46,6 +52,7 @@ private:
     Notices notices_;
     std::mutex mutex_;  // held across the watcher's call and the push of what passes
     KeyWatcher watcher_;
+    std::optional<KeyStroke> held_;  // for the next watcher
     KeyQueue queue_;
 };
 

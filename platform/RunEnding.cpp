@@ -20,7 +20,7 @@ void RunEnding::endNow() {
 void RunEnding::endLocked() {
     ending_ = true;
     // The break first: a wait that ends on the key then finds it recorded.
-    router_.route(breakStroke);
+    router_.routeWhenWatched(breakStroke);
     router_.queue().supplyForever(endingKey);
 }
 
@@ -30,7 +30,7 @@ void RunEnding::interrupt() {
         endLocked();
         return;
     }
-    router_.route(breakStroke);
+    router_.routeWhenWatched(breakStroke);
     // While paused the break only resumes: the next one is a break again.
     if (!paused_) breakOnItsWay_ = true;
 }

@@ -78,6 +78,16 @@ const EndingCase endingCases[] = {
          p.typeText("k");
      },
      true},
+    // Before the program watches its keys: the break waits for the watcher
+    // instead of being lost, so the key supplied meanwhile cannot keep the
+    // first prompt busy forever.
+    {"close before the program watches the keyboard", [](FakePlatform& p) { p.pressCloseButton(); }, true},
+    {"two interrupts before the program watches the keyboard",
+     [](FakePlatform& p) {
+         p.interruptSignal();
+         p.interruptSignal();
+     },
+     true},
 };
 
 TEST(Ending, FromOutsideTheKeyboard) {
