@@ -64,7 +64,7 @@ sameErrorPicture() {
   local message=$1
   shift
   samePicture 1 "$@"
-  grep -q "^$message in line " "$work/host.err" || fail "$*: no $message report: $(cat "$work/host.err")"
+  grep -q "^kalmeron-render: $message in line " "$work/host.err" || fail "$*: no $message report: $(cat "$work/host.err")"
   echo "same on x86-64 and aarch64: $* (ends in $message)"
 }
 

@@ -351,17 +351,18 @@ async def breakCase(page, work, tools, how):
     await waitFor('the scan to draw its first rows', scanning, 60)
     await page.session.evaluate('window.beforeTheReload = true')
     if how == 'keys':
-        # While the program runs, F5 is its key (one the drawing keeps).
+        # While the program runs, F5 is its key (one the drawing keeps). The
+        # break follows at once, so that it lands in the scan however slow
+        # the machine; a reload F5 had set off would be seen by the report.
         await pressF5(page)
-        await asyncio.sleep(0.5)
-        if await reloaded(page):
-            raise Failure('F5 reloaded the page while the program ran')
         await press(page.session, NAMED_KEYS['Control'], CTRL)
         await press(page.session, NAMED_KEYS['Pause'], CTRL)
     else:
         await page.session.evaluate("document.getElementById('break').click()")
     glyphs = asciiGlyphs()
     await waitForReport(page, glyphs)
+    if how == 'keys' and await reloaded(page):
+        raise Failure('F5 reloaded the page while the program ran')
     if await page.title() == 'KALMERON - done':
         raise Failure('the picture was done before the break: it did not land in the scan')
     lastScreen = await canvasRgb(page.session)
