@@ -8,8 +8,41 @@
 # and its bundle in headless Chromium.
 # Every stage runs even when an earlier one failed; the failures are listed
 # at the end and make the exit status non-zero.
+# Each build is a preset of CMakePresets.json (cmake --preset NAME, and
+# --build/ctest --preset), so that one can be made by hand just as here.
+#
+#   ./test.sh              every stage, as CI runs it
+#   ./test.sh STAGE...     those stages alone, in the order above
 set -uo pipefail
 cd "$(dirname "$0")"
+
+allStages=(normal sanitized threaded aarch64 package web)
+usage() {
+  echo "usage: $0 [STAGE...], the stages: ${allStages[*]} (all when none is named;" \
+    "aarch64, package and web use the normal stage's build)" >&2
+}
+picked=()
+for name in "$@"; do
+  case " ${allStages[*]} " in
+  *" $name "*) picked+=("$name") ;;
+  *)
+    if [[ $name == -h || $name == --help ]]; then
+      usage
+      exit 0
+    fi
+    echo "$0: no stage '$name'" >&2
+    usage
+    exit 2
+    ;;
+  esac
+done
+# wanted STAGE: whether STAGE runs.
+wanted() {
+  ((${#picked[@]} == 0)) && return 0
+  case " ${picked[*]} " in *" $1 "*) return 0 ;; esac
+  return 1
+}
+
 tools/install-deps.sh test || exit 1  # nothing else can run without them
 jobs=$(nproc)
 
@@ -23,25 +56,23 @@ stage() {
 }
 
 normal() {
-  cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DBUILD_TESTING=ON >/dev/null &&
-    cmake --build build -j"$jobs" &&
-    (cd build && ctest --output-on-failure -j"$jobs")
+  cmake --preset normal >/dev/null &&
+    cmake --build --preset normal -j"$jobs" &&
+    ctest --preset normal -j"$jobs"
 }
 
 sanitized() {
-  CC=clang CXX=clang++ cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-    -DKALMERON_SANITIZE=ON -DKALMERON_FUZZ=ON -DKALMERON_E2E=OFF >/dev/null &&
-    cmake --build build-sanitize -j"$jobs" &&
-    (cd build-sanitize && ASAN_OPTIONS=detect_leaks=1 ctest --output-on-failure -j"$jobs")
+  cmake --preset sanitize >/dev/null &&
+    cmake --build --preset sanitize -j"$jobs" &&
+    ctest --preset sanitize -j"$jobs"
 }
 
 # The tests where threads meet (the parallel scan, the watcher and the key
 # router, pause and break, the endings) once more under ThreadSanitizer.
 threaded() {
-  cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DKALMERON_TSAN=ON -DKALMERON_E2E=OFF >/dev/null &&
-    cmake --build build-tsan --target unitTests drawingTurnTests -j"$jobs" &&
-    (cd build-tsan && TSAN_OPTIONS=halt_on_error=1 ctest --output-on-failure -j"$jobs" \
-      -R 'ParallelScan|Pause|Break|LiveRun|LinePoll|KeyboardWatcher|KeyRouter|RedirectedInput|FrameBuffer|Ending')
+  cmake --preset tsan >/dev/null &&
+    cmake --build --preset tsan -j"$jobs" &&
+    ctest --preset tsan -j"$jobs"
 }
 
 # The aarch64 build under qemu: its unit tests, then whole pictures that must
@@ -50,10 +81,9 @@ threaded() {
 # x86-64's alone.
 aarch64() {
   tools/install-deps.sh aarch64 &&
-    cmake -S . -B build-aarch64 --toolchain cmake/aarch64-linux-gnu.cmake -DCMAKE_BUILD_TYPE=RelWithDebInfo \
-      -DKALMERON_WINDOW=OFF -DKALMERON_E2E=OFF >/dev/null &&
-    cmake --build build-aarch64 -j"$jobs" &&
-    (cd build-aarch64 && ctest --output-on-failure -j"$jobs") &&
+    cmake --preset aarch64 >/dev/null &&
+    cmake --build --preset aarch64 -j"$jobs" &&
+    ctest --preset aarch64 -j"$jobs" &&
     tests/aarch64/samePictures.sh build/kalmeron-render build-aarch64/kalmeron-render
 }
 
@@ -68,21 +98,21 @@ package() {
 # then its bundle for static hosts, unpacked and served as a host would.
 web() {
   tools/install-deps.sh web &&
-    cmake -S . -B build-web --toolchain /usr/share/emscripten/cmake/Modules/Platform/Emscripten.cmake >/dev/null &&
-    cmake --build build-web -j"$jobs" &&
-    (cd build-web && ctest --output-on-failure) &&
+    cmake --preset web >/dev/null &&
+    cmake --build --preset web -j"$jobs" &&
+    ctest --preset web &&
     /usr/bin/python3 tests/web/webPageTest.py build-web/web build/kalmeron-render build/frameDump &&
-    cmake --build build-web --target web-dist &&
+    cmake --build --preset web-dist &&
     /usr/bin/python3 tests/web/bundleTest.py "build-web/kalmeron-web-$(sed -n '1s/^kalmeron \([^ ]*\) .*/\1/p' NEWS).tar.gz" \
       build/kalmeron-render
 }
 
-stage "normal build and tests" normal
-stage "sanitizers and fuzzers" sanitized
-stage "ThreadSanitizer" threaded
-stage "aarch64 under qemu" aarch64
-stage "Debian package" package
-stage "web page in headless Chromium" web
+wanted normal && stage "normal build and tests" normal
+wanted sanitized && stage "sanitizers and fuzzers" sanitized
+wanted threaded && stage "ThreadSanitizer" threaded
+wanted aarch64 && stage "aarch64 under qemu" aarch64
+wanted package && stage "Debian package" package
+wanted web && stage "web page in headless Chromium" web
 
 if ((${#failed[@]})); then
   printf 'FAILED: %s\n' "${failed[@]}" >&2
