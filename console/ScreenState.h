@@ -22,13 +22,11 @@ struct ScreenState {
     int16_t mode = 0;
     FrameBuffer frame;
     uint8_t maxColour = 0;
-    uint8_t background = 0, textColour = 0, fillColour = 0;
+    uint8_t textColour = 0;
     int16_t textColumns = 80;
     int16_t windowTop = 1, windowBottom = 24;
     int16_t cursorRow = 1, cursorColumn = 1;
     int16_t viewLeft = 0, viewTop = 0, viewRight = 0, viewBottom = 0;
-    int16_t viewOriginX = 0, viewOriginY = 0;
-    int16_t lastX = 0, lastY = 0;
     EntryGlyph entryGlyph = EntryGlyph::none;
     int16_t entryGlyphRow = 0, entryGlyphColumn = 0;
     bool keyLineOn = false;
@@ -51,10 +49,6 @@ inline void plotPoint(ScreenState& screen, int16_t x, int16_t y, int16_t colour,
     if (screen.mode != 12) [[unlikely]]
         plotPointOutsideGraphics(where);
     uint8_t attribute = colourAttribute(colour, screen.maxColour);
-    x = static_cast<int16_t>(x + screen.viewOriginX);
-    y = static_cast<int16_t>(y + screen.viewOriginY);
-    screen.lastX = x;
-    screen.lastY = y;
     if (x < screen.viewLeft || x > screen.viewRight || y < screen.viewTop || y > screen.viewBottom) return;
     screen.frame.set(x, y, attribute);
     screen.frame.touch();

@@ -13,6 +13,8 @@ namespace {
 constexpr int cellWidth = 8;
 constexpr int cellHeight = 16;
 constexpr int keyLineRow = 30;
+// What clearing and scrolling leave behind, the text window's and the view's alike: black.
+constexpr uint8_t blankAttribute = 0;
 
 void fillPixelRows(ScreenState& screen, int top, int bottom, uint8_t attribute) {
     for (int y = top; y <= bottom; ++y) screen.frame.fillRow(y, attribute);
@@ -35,7 +37,7 @@ void scrollTextWindow(ScreenState& screen) {
     int bottom = screen.windowBottom * cellHeight - 1;
     for (int y = top; y + cellHeight <= bottom; ++y)
         for (int x = 0; x < frameWidth; ++x) screen.frame.set(x, y, screen.frame.at(x, y + cellHeight));
-    fillPixelRows(screen, bottom - cellHeight + 1, bottom, screen.fillColour);
+    fillPixelRows(screen, bottom - cellHeight + 1, bottom, blankAttribute);
 }
 
 void advanceRow(ScreenState& screen) {
@@ -93,16 +95,14 @@ void selectScreenMode(ScreenState& screen, int16_t mode, CodePlace where) {
     // Only mode 12 exists here; the frame is blanked before it becomes visible.
     if (mode != 12) raiseError(errorNumber::illegalFunctionCall, where);
     const Rgb (&palette)[16] = modeTwelvePalette();
-    fillPixelRows(screen, 0, frameHeight - 1, 0);
+    fillPixelRows(screen, 0, frameHeight - 1, blankAttribute);
     if (!screen.platform->openGraphics(screen.frame, palette)) raiseError(errorNumber::illegalFunctionCall, where);
 
     hideEntryCursor(screen);
     screen.mode = 12;
     screen.used = true;
     screen.maxColour = graphicsMaxColour;
-    screen.background = 0;
     screen.textColour = 15;
-    screen.fillColour = 0;
     screen.textColumns = 80;
     screen.windowTop = 1;
     screen.windowBottom = 29;
@@ -113,10 +113,6 @@ void selectScreenMode(ScreenState& screen, int16_t mode, CodePlace where) {
     screen.viewTop = 0;
     screen.viewRight = frameWidth - 1;
     screen.viewBottom = frameHeight - 1;
-    screen.viewOriginX = 0;
-    screen.viewOriginY = 0;
-    screen.lastX = 320;
-    screen.lastY = 240;
 }
 
 void clearScreen(ScreenState& screen) {
@@ -127,11 +123,8 @@ void clearScreen(ScreenState& screen) {
         return;
     }
     hideEntryCursor(screen);
-    fillPixelRows(screen, (screen.windowTop - 1) * cellHeight, screen.windowBottom * cellHeight - 1,
-                  screen.fillColour);
-    fillPixelRows(screen, screen.viewTop, screen.viewBottom, screen.background);
-    screen.lastX = static_cast<int16_t>((screen.viewLeft + screen.viewRight + 1) / 2);
-    screen.lastY = static_cast<int16_t>((screen.viewTop + screen.viewBottom + 1) / 2);
+    fillPixelRows(screen, (screen.windowTop - 1) * cellHeight, screen.windowBottom * cellHeight - 1, blankAttribute);
+    fillPixelRows(screen, screen.viewTop, screen.viewBottom, blankAttribute);
     drawKeyLine(screen);
     screen.cursorRow = 1;
     screen.cursorColumn = 1;
@@ -197,7 +190,7 @@ void drawKeyLine(ScreenState& screen) {
     hideEntryCursor(screen);
     if (!screen.keyLineOn) {
         int top = (keyLineRow - 1) * cellHeight;
-        fillPixelRows(screen, top, top + cellHeight - 1, screen.fillColour);
+        fillPixelRows(screen, top, top + cellHeight - 1, blankAttribute);
         return;
     }
     // One field of 8 columns per function key: its number, its (empty) text

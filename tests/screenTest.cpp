@@ -26,8 +26,6 @@ TEST(Screen, PlotClipsAndReducesColours) {
         auto before = t.platform.frame();
         plotPoint(t.screen(), c.x, c.y, c.colour, CodePlace::plot);
         auto after = t.platform.frame();
-        EXPECT_EQ(t.screen().lastX, c.x);
-        EXPECT_EQ(t.screen().lastY, c.y);
         if (c.expected < 0) {
             EXPECT_EQ(before, after);
         } else {
