@@ -60,7 +60,7 @@ std::string errorReport(uint16_t code, CodeAddress address) {
     return report;
 }
 
-int runToEnding(Console& c, const std::function<void()>& body, CodeAddressOf addressOf) {
+void runToEnding(Console& c, const std::function<void()>& body, CodeAddressOf addressOf) {
     startUp(c);
     try {
         body();
@@ -74,7 +74,6 @@ int runToEnding(Console& c, const std::function<void()>& body, CodeAddressOf add
         c.platform.noteReport("*Break*");
     }
     terminate(c);
-    return 0;
 }
 
 }  // namespace kalmeron

@@ -1,6 +1,6 @@
 #pragma once
-// Start-up, the run, and every way it ends: the report or "*Break*", the
-// termination, and the exit status.
+// Start-up, the run, and every way it ends: the report or "*Break*", and
+// the termination.
 #include <functional>
 #include <string>
 
@@ -10,9 +10,9 @@
 namespace kalmeron {
 
 // Runs `body` (which never returns normally) on this thread and returns
-// the exit status once the termination has run. A run-time error's place is
-// reported at the address `addressOf` gives it.
-int runToEnding(Console& console, const std::function<void()>& body, CodeAddressOf addressOf);
+// once the termination has run. A run-time error's place is reported at the
+// address `addressOf` gives it.
+void runToEnding(Console& console, const std::function<void()>& body, CodeAddressOf addressOf);
 
 // The report line of a run-time error, from its leading CR LF to its last.
 std::string errorReport(uint16_t code, CodeAddress address);

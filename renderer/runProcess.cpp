@@ -12,7 +12,8 @@ namespace kalmeron {
 int runProcess(Platform& platform, RendererState& state) {
     // The frame makes the console too big for a thread's stack.
     auto console = std::make_unique<Console>(platform);
-    return runToEnding(*console, [&] { mainSequence(state, *console, usableCores()); }, codeAddress);
+    runToEnding(*console, [&] { mainSequence(state, *console, usableCores()); }, codeAddress);
+    return 0;  // however the run ended: the report on the screen tells how
 }
 
 int runProcess(Platform& platform) {
