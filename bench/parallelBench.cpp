@@ -60,12 +60,7 @@ ScanResult scanWith(const RendererState& derived, unsigned threads, Way way = Wa
     RendererState r = derived;
     ProgramConsole program;
     ConsoleEnv env{*program.console};
-    struct Sink : ScanSink {
-        ConsoleEnv& env;
-        explicit Sink(ConsoleEnv& e) : env(e) {}
-        void poll() override { env.poll(); }
-        void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
-    } sink(env);
+    EnvSink sink(env);
     std::optional<RunTimeError> failure;
     try {
         if (way == Way::sequential)

@@ -69,14 +69,6 @@ TEST_P(ModelPicture, EqualsTheX87Reference) {
     expectTheReference(scanned(p, [](RendererState& r, LastColours& env) { scanPlane(r, env); }), reference);
 }
 
-// Through the sink a block scan settles into, on the picture's environment.
-struct Sink : ScanSink {
-    LastColours& env;
-    explicit Sink(LastColours& e) : env(e) {}
-    void poll() override {}
-    void plot(int16_t x, int16_t y, int16_t c) override { env.plot(x, y, c); }
-};
-
 // Once for each instruction set the lanes are built for and this CPU has.
 template <class Scan>
 void expectTheReferenceInEveryLaneTarget(const Picture& p, Scan scan) {
@@ -96,7 +88,7 @@ TEST_P(ModelPicture, OnTheWorkersInEveryLaneTargetEqualsTheX87Reference) {
     const Picture& p = GetParam();
     if (!workersCanShare(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2), 4)) return;  // the sequential scan's alone
     expectTheReferenceInEveryLaneTarget(p, [](RendererState& r, LastColours& env) {
-        Sink sink(env);
+        EnvSink sink(env);
         scanWithWorkers(r, sink, 4);
     });
 }
@@ -106,7 +98,7 @@ TEST_P(ModelPicture, InTheLanesAloneInEveryLaneTargetEqualsTheX87Reference) {
     const Picture& p = GetParam();
     if (!lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2))) return;  // the sequential scan's alone
     expectTheReferenceInEveryLaneTarget(p, [](RendererState& r, LastColours& env) {
-        Sink sink(env);
+        EnvSink sink(env);
         scanInLanes(r, sink);
     });
 }

@@ -43,14 +43,6 @@ struct Outcome {
     std::optional<std::pair<uint16_t, uint16_t>> failure;  // the error and its address
 };
 
-template <class Env>
-struct EnvSink : ScanSink {
-    Env& env;
-    explicit EnvSink(Env& e) : env(e) {}
-    void poll() override { env.poll(); }
-    void plot(int16_t x, int16_t y, int16_t colour) override { env.plot(x, y, colour); }
-};
-
 struct Plane {
     const char* name;
     float firstStep, x1, x2, y1, y2;

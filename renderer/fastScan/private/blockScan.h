@@ -1,0 +1,42 @@
+#pragma once
+// The block scan: the parallel scan's points computed ahead in blocks and
+// settled in scan order, point for point what the reference scan gives.
+//
+// - Workers compute every point ahead, from a zero sum, in blocks of
+//   consecutive points (computePoint, or the lanes through blockInLanes.h).
+// - The calling thread settles the points in scan order: it polls, plots
+//   the point's final colour and updates the carried state, replaying a
+//   warm-up escape's sum steps from the carried sum and limit (replay).
+// - A block's head is its points up to the first that starts a fresh sum.
+//   Everything after that point no longer depends on earlier blocks, so the
+//   worker settles it itself; the caller replays only the head.
+// - On one thread the caller computes each block itself, just as a worker
+//   would, then settles it: the lanes' speed without a second thread, and
+//   only a block's work between two polls.
+//
+// Hand-off: workers claim blocks from a counter and fill a ring of slots;
+// a slot is free again once the caller has settled the block a ring before.
+// Nobody sleeps while there is work: the caller spins briefly, then sleeps
+// only until the one block it waits for, and a worker wakes it only then;
+// workers that run a ring ahead sleep until a quarter of the ring is free.
+// The threads live in one pool for the whole process. A scan takes the
+// workers the system grants, down to none: then the caller computes the
+// blocks itself, as on one thread.
+#include "renderer/fastScan/scanSink.h"
+#include "renderer/fastScan/workerPool.h"
+#include "renderer/scan/RendererState.h"
+
+namespace kalmeron {
+
+// The scan in blocks, computed by `workers` threads of `pool` or, with
+// none, by the caller; as scanWithWorkers (parallelScan.h) describes it.
+// Short of memory for the ring, it takes fewer workers, then none, then the
+// reference scan, which needs no ring: the same points whichever.
+void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool& pool);
+
+// The share of points the lanes leave to the scalar code, from `blocks`
+// blocks spread over the picture, each computed as for the scan. Throws
+// std::bad_alloc when there is no room for a block.
+double scalarShareInLanes(const RendererState& plane, int blocks);
+
+}  // namespace kalmeron

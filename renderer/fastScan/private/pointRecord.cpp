@@ -1,0 +1,133 @@
+#include "renderer/fastScan/private/pointRecord.h"
+
+#include <algorithm>
+#include <bit>
+#include <climits>
+
+#include "renderer/fastScan/private/binadeSteps.h"
+#include "renderer/scan/scan.h"
+
+namespace kalmeron {
+
+using screenSize::scanColumns;
+
+namespace {
+
+// Watches one point computed on a worker, from a zero sum.
+struct RecordingEnv {
+    RendererState& w;
+    PointRecord& record;
+    SumStep* sumSteps;
+    TermLog stepLog;
+    bool stepLogged = false;
+
+    void poll() {}
+    void sumStarts() { record.sumStarted = true; }
+    TermLog lnOf(float term) {
+        TermLog ln = termLog(term);
+        if (record.escaped) {
+            stepLog = ln;
+            stepLogged = true;
+        }
+        return ln;
+    }
+    void plot(int16_t, int16_t, int16_t colour) {
+        if (!record.escaped && !record.sumStarted) {
+            record.escaped = true;
+            record.escapeStep = w.step;
+        } else if (record.escaped) {
+            if (stepLogged) sumSteps[record.terms++] = {stepLog, w.exponentSum, record.steps};
+            record.lastColour = colour;
+            ++record.steps;
+            stepLogged = false;
+        } else {
+            record.colour = colour;
+        }
+    }
+};
+
+}  // namespace
+
+void computePoint(const RendererState& plane, int index, PointRecord& record, SumStep* sumSteps, bool wantSumSteps) {
+    RendererState w = plane;
+    w.row = static_cast<int16_t>(index / scanColumns);
+    w.column = static_cast<int16_t>(index % scanColumns);
+    // Run every sum step (settling cuts them to the carried limit), or, when
+    // they are not wanted, none: a limit below any step ends the point right
+    // after a warm-up escape, and the sum loop's own start sets it anyway.
+    w.sumLimit = wantSumSteps ? plane.stepLimit : INT16_MIN;
+    w.exponentSum = 0;
+    record = PointRecord{};
+    record.colour = -1;
+    RecordingEnv env{w, record, sumSteps};
+    bool rowDone = false;
+    try {
+        setRowRate(w, env);
+        rowDone = true;
+        setColumnRate(w, env);
+        iteratePoint(w, env, w.column, w.row);
+    } catch (const RunTimeError& error) {
+        record.failed = true;
+        record.failedAtRow = !rowDone;
+        record.error = error;
+    }
+    record.exponentSum = w.exponentSum;
+    record.stepsSkipped = record.escaped && !wantSumSteps;
+}
+
+Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSteps) {
+    if (!record.escaped) {
+        if (record.sumStarted) {
+            r.exponentSum = record.exponentSum;
+            r.sumLimit = r.stepLimit;
+        }
+        return {record.colour, record.failed};
+    }
+    int first = record.escapeStep + 1;
+    // The steps first to sumLimit that the worker recorded.
+    int count = std::clamp(r.sumLimit - first + 1, 0, int{record.steps});
+    // The worker's failure shows only if the carried limit reaches it.
+    bool reachesFailure = count == record.steps && first + count <= r.sumLimit;
+    Settled settled{1, record.failed && reachesFailure};
+    // Only when the replay ends where the worker's run ended is that run's end this one's.
+    bool mayJoin = count == record.steps;
+    const int16_t divisor = r.stepLimit;
+    // The kept steps up to the carried limit; their places only grow.
+    int end = record.terms;
+    while (end > 0 && sumSteps[end - 1].offset >= count) --end;
+    // The sum stays in a register: this loop is the scan's serial part. A
+    // step that fails leaves r.exponentSum as the sequential scan does.
+    float sum = r.exponentSum;
+    for (int k = 0; k < end; ++k) {
+        // A join only saves steps: skipping its test changes nothing.
+        k += stepsWithinBinade(sum, sumSteps + k, end - k);
+        if (k == end) break;
+        const SumStep& step = sumSteps[k];
+        r.exponentSum = sum;
+        float next = sumWithLog(sum, step.log);
+        if (!sumIsPositive(next)) {
+            r.exponentSum = next;
+            next = sumDivided(next, divisor);
+        }
+        sum = next;
+        bool meets = std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(step.sumAfter);
+        if (mayJoin && meets && step.offset + 1 < count) {
+            r.exponentSum = record.exponentSum;
+            settled.colour = record.lastColour;
+            return settled;
+        }
+    }
+    r.exponentSum = sum;
+    // Only the colour of the last step shows; one that escaped again leaves 1.
+    if (end > 0 && sumSteps[end - 1].offset == count - 1) {
+        if (sumIsPositive(sum)) {
+            settled.colour = 0;
+        } else {
+            applyColourRule(r);
+            settled.colour = r.colour;
+        }
+    }
+    return settled;
+}
+
+}  // namespace kalmeron

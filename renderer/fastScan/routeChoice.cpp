@@ -1,0 +1,112 @@
+#include "renderer/fastScan/routeChoice.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+
+#include "platform/cores.h"
+#include "renderer/fastScan/private/blockInLanes.h"
+#include "renderer/fastScan/private/blockScan.h"
+#include "renderer/fastScan/private/pointRecord.h"
+#include "renderer/scan/scan.h"
+
+namespace kalmeron {
+
+namespace {
+
+using screenSize::scanColumns;
+using screenSize::scanPoints;
+
+// Counts a point's polls, about five a map step: its work, as a worker
+// would do it before any sum is carried.
+struct CountingEnv {
+    long polls = 0;
+    bool sumStarted = false, escaped = false;
+    void poll() { ++polls; }
+    void sumStarts() { sumStarted = true; }
+    void plot(int16_t, int16_t, int16_t) { escaped = escaped || !sumStarted; }
+};
+
+// What a sample of the plane's points costs, each as a worker would
+// compute it before any sum is carried.
+struct Sample {
+    int points = 0;
+    int escapes = 0;  // warm-up escapes
+    long polls = 0;
+    bool sumStarted = false;
+};
+
+constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum steps, roughly
+
+// The sample's work in polls: once a sum has started, later warm-up escapes
+// carry its steps.
+long workOf(const Sample& s) { return s.polls + (s.sumStarted ? long{s.escapes} * escapePolls : 0); }
+
+// Every stride-th point in scan order, over rows and columns, until one
+// fails (the scan ends there) or `enough` holds for the sample so far.
+template <class Enough>
+Sample samplePlane(const RendererState& plane, int stride, Enough enough) {
+    Sample sample;
+    for (int index = 0; index < scanPoints; index += stride) {
+        RendererState w = plane;
+        w.row = static_cast<int16_t>(index / scanColumns);
+        w.column = static_cast<int16_t>(index % scanColumns);
+        w.sumLimit = INT16_MIN;
+        CountingEnv env;
+        try {
+            setRowRate(w, env);
+            setColumnRate(w, env);
+            iteratePoint(w, env, w.column, w.row);
+        } catch (const RunTimeError&) {
+            break;
+        }
+        ++sample.points;
+        sample.polls += env.polls;
+        sample.escapes += env.escaped;
+        sample.sumStarted = sample.sumStarted || env.sumStarted;
+        if (enough(sample)) break;
+    }
+    return sample;
+}
+
+}  // namespace
+
+bool workersCanShare(const RendererState& r, unsigned threads) {
+    double s = std::nearbyint(double(r.firstStep));
+    return threads > 1 && s >= 0 && s <= 32767;
+}
+
+bool worthSharing(const RendererState& plane) {
+    // It stops as soon as the work is clearly enough, so a costly picture
+    // pays little for the estimate.
+    constexpr int stride = 61;
+    constexpr int samples = (scanPoints + stride - 1) / stride;
+    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
+    auto enough = [](const Sample& s) { return workOf(s) > pollsPerPoint * samples; };
+    return enough(samplePlane(plane, stride, enough));
+}
+
+bool worthLanesAlone(const RendererState& plane) {
+    // Where no point runs a sum step, a warm-up escape ends its point: a
+    // few warm-up steps a point cost less than the blocks' bookkeeping.
+    constexpr int sparseStride = 613;
+    constexpr long pollsPerPoint = 40;  // about 8 warm-up steps
+    // The lanes themselves tell which points they take. A dozen blocks cost
+    // next to nothing: in lanes a few milliseconds at most, the scalar way
+    // a few thousandths of the sequential scan.
+    constexpr int sampleBlocks = 12;
+    if (!lanesTakePlane(plane)) return false;
+    Sample sample = samplePlane(plane, sparseStride, [](const Sample&) { return false; });
+    if (sample.points == 0 || (!sample.sumStarted && sample.polls < pollsPerPoint * sample.points)) return false;
+    try {
+        return scalarShareInLanes(plane, sampleBlocks) < 0.5;
+    } catch (const std::bad_alloc&) {
+        return false;  // no room for a block: the sequential scan needs none
+    }
+}
+
+unsigned threadsToUse(unsigned threads) { return std::clamp(threads, 1u, usableCores()); }
+
+bool lanesTakePlane(const RendererState& r) { return lanesFit(firstLaneStep(r), r.stepLimit); }
+
+}  // namespace kalmeron
