@@ -33,7 +33,7 @@ void terminate(Console& c) {
     KeyQueue& keys = c.platform.keyQueue();
     if (!c.runTime.inputRedirected && !c.runTime.outputRedirected) {
         consoleWrite(c.screen, "\r\nHit any key to return to system");
-        c.platform.showReturnWait();
+        c.platform.noteReturnWait();
         // Lets the user see the report before a key already on its way ends it.
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         keys.discardAll();

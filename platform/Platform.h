@@ -51,8 +51,10 @@ public:
     // and whether the program is held by the pause key. Never blocks.
     virtual void showRunState(bool pictureDone, bool paused) = 0;
     // The run has been reported and waits for the key that hands the console
-    // back ("Hit any key"). Never blocks.
-    virtual void showReturnWait() = 0;
+    // back ("Hit any key"); the screen shows it, the platform is told, as an
+    // interrupt then ends the run at once and a key still to be typed is not
+    // that key. Never blocks.
+    virtual void noteReturnWait() = 0;
 
     // For a record of the run kept around the program: each entry the
     // prompts accepted, in order, as the single stored; and the report the

@@ -87,7 +87,7 @@ public:
     // the window's close button, the terminal's interrupt signal. Any thread.
     void pressCloseButton() { ending_.endNow(); }
     void interruptSignal() { ending_.interrupt(); }
-    void showReturnWait() override { ending_.noteReturnWait(); }
+    void noteReturnWait() override { ending_.noteReturnWait(); }
 
 private:
     bool feedNextStep();

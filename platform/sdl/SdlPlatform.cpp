@@ -268,7 +268,7 @@ void SdlPlatform::showRunState(bool pictureDone, bool paused) {
     tasks_.post([this, state] { title_.setRunState(state); });
 }
 
-void SdlPlatform::showReturnWait() {
+void SdlPlatform::noteReturnWait() {
     ending_.noteReturnWait();
     // The run is over: what was still to be typed is not the key it waits for.
     tasks_.post([this] { keysToType_.clear(); });

@@ -108,7 +108,7 @@ public:
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
-    void showReturnWait() override;
+    void noteReturnWait() override;
     void noteEntry(float value) override;
     void noteReport(std::string_view report) override;
 

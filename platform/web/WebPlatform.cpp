@@ -65,7 +65,7 @@ void WebPlatform::showRunState(bool pictureDone, bool paused) {
     MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.showRunState($0, $1); }, pictureDone, paused);
 }
 
-void WebPlatform::showReturnWait() {
+void WebPlatform::noteReturnWait() {
     ending_.noteReturnWait();
 }
 

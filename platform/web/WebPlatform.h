@@ -34,7 +34,7 @@ public:
     void setKeyWatcher(KeyWatcher watcher) override;
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
-    void showReturnWait() override;
+    void noteReturnWait() override;
     // The page keeps the five numbers for the link of the picture and its zoom.
     void noteEntry(float value) override;
 
