@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/sdl/bell.h"
 
@@ -33,16 +35,24 @@ std::string captureStandardOutput(Body body) {
 }
 
 TEST(Bell, WithoutAnAudibleDeviceItRingsTheTerminalNeverStandardOutput) {
+    // Where the disk driver would write what it plays.
+    std::string played = testing::TempDir() + "bellTest-played.raw";
+    std::remove(played.c_str());
+    setenv("SDL_DISKAUDIOFILE", played.c_str(), 1);
+    ASSERT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
     for (const char* driver : {"dummy", "disk"}) {
         SDL_SetHint(SDL_HINT_AUDIODRIVER, driver);
         std::string output = captureStandardOutput([] {
             Bell bell;
-            EXPECT_FALSE(bell.hasAudioDevice());
+            // No device nobody hears is held open: the sound system is let go at once.
+            EXPECT_EQ(SDL_WasInit(SDL_INIT_AUDIO), 0u);
             for (int i = 0; i < 3; ++i) bell.ring();
         });
         EXPECT_EQ(output, "") << driver;
+        EXPECT_NE(access(played.c_str(), F_OK), 0) << driver << " played into " << played;
         SDL_ResetHint(SDL_HINT_AUDIODRIVER);
     }
+    unsetenv("SDL_DISKAUDIOFILE");
 }
 
 }  // namespace

@@ -19,8 +19,6 @@ public:
     // Any thread; returns at once. A ring while a tone still sounds adds nothing.
     void ring() noexcept;
 
-    bool hasAudioDevice() const { return device_ != 0; }
-
 private:
     void openDevice();
 
