@@ -39,8 +39,6 @@ add_custom_command(OUTPUT ${GLYPH_SOURCE}
 # make runs the tool twice at the same time.
 add_custom_target(webGlyphs DEPENDS ${GLYPH_SOURCE})
 
-# The page counts its cores its own way (platform/web/cores.cpp).
-list(REMOVE_ITEM KALMERON_platform_SOURCES ${CMAKE_SOURCE_DIR}/platform/cores.cpp)
 list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
 # Both programs are built from all the page's layers, each source seeing
 # what its layer may include (cmake/layers.cmake).
