@@ -93,7 +93,7 @@ endfunction()
 # The program on a thread of its own, the scan's workers beside it.
 addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread LINK -sPROXY_TO_PTHREAD)
 # One thread: the program gives the page a turn at every wait and frame.
-addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -DKALMERON_FRAME_TURNS=1
+addWebProgram(kalmeron-single LIBRARIES ${singleLibraries}
   LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
 
 # The favicon is the program's icon, cut by the desktop's own tool from the

@@ -17,12 +17,13 @@ struct RowSpan {
     bool empty() const { return first > last; }
 };
 
-#ifdef KALMERON_FRAME_TURNS
-struct FrameBuffer;
-// The one-thread web page: the program's drawing gives the page its turn
-// about once a frame, so that it can show the picture and take keys.
-void frameTurn(FrameBuffer& frame);
-#endif
+// What the platform that shows the frame does right after every drawing, on
+// the program thread: a defined point of the picture, where the one-thread
+// page takes its turn and a test's scripted user acts. None by default.
+struct DrawingHook {
+    void (*call)(void* context) = nullptr;
+    void* context = nullptr;
+};
 
 struct FrameBuffer {
     std::array<std::atomic<uint8_t>, frameWidth * frameHeight> pixels{};
@@ -31,6 +32,10 @@ struct FrameBuffer {
     mutable std::array<std::atomic<bool>, frameHeight> rowChanged{};
     // Set by every drawing, taken by the presenter (which sees the frame as const).
     mutable std::atomic<bool> dirty{false};
+    // Installed by the platform that shows the frame (which sees it as const
+    // too), for as long as it shows it; read by the drawing, on the program
+    // thread, where the platform installs it.
+    mutable DrawingHook drawingHook;
 
     uint8_t at(int x, int y) const { return pixels[y * frameWidth + x].load(std::memory_order_relaxed); }
     // The drawing side, on the program thread: set, fillRow, touch.
@@ -45,9 +50,7 @@ struct FrameBuffer {
     }
     void touch() {
         dirty.store(true, std::memory_order_release);
-#ifdef KALMERON_FRAME_TURNS
-        frameTurn(*this);
-#endif
+        if (drawingHook.call) drawingHook.call(drawingHook.context);
     }
 
     // The presenter's side, on its own thread: clears the marks of the rows changed since the
@@ -63,10 +66,6 @@ struct FrameBuffer {
             }
         return span;
     }
-#ifdef KALMERON_FRAME_TURNS
-    unsigned touchesSinceTurn = 0;
-    double lastTurnMs = 0;
-#endif
 };
 
 struct Rgb {

@@ -9,19 +9,6 @@ FakePlatform::FakePlatform() {
     router_.queue().setFeeder([this] { return feedNextStep(); });
 }
 
-#ifdef KALMERON_FRAME_TURNS
-namespace {
-
-// The platform whose graphics screen the program on this thread draws:
-// frameTurn gets the frame alone.
-thread_local FakePlatform* drawingFor = nullptr;
-
-}  // namespace
-
-void frameTurn(FrameBuffer&) {
-    if (drawingFor) drawingFor->drawingTurn();
-}
-
 void FakePlatform::afterDrawing(std::function<bool()> reached, std::function<void()> action) {
     drawingReached_ = std::move(reached);
     drawingAction_ = std::move(action);
@@ -33,7 +20,6 @@ void FakePlatform::drawingTurn() {
     drawingAction_ = nullptr;
     action();
 }
-#endif
 
 KeyStroke pressOf(PcKey key) {
     KeyStroke stroke;
@@ -129,21 +115,17 @@ bool FakePlatform::openGraphics(const FrameBuffer& frame, const Rgb (&shownPalet
     }
     std::copy(std::begin(shownPalette), std::end(shownPalette), palette);
     graphicsOpen = true;
-#ifdef KALMERON_FRAME_TURNS
-    drawingFor = this;
-#endif
+    frame.drawingHook = {[](void* platform) { static_cast<FakePlatform*>(platform)->drawingTurn(); }, this};
     return true;
 }
 
 void FakePlatform::closeGraphics() {
     shownFrame = frame();
     graphicsOpen = false;
-#ifdef KALMERON_FRAME_TURNS
-    drawingFor = nullptr;
-#endif
     // Once this returns no test thread still reads the frame, which the
     // program then frees.
     std::lock_guard lock(frameMutex_);
+    if (frame_) frame_->drawingHook = {};
     frame_ = nullptr;
 }
 

@@ -32,15 +32,12 @@ public:
     void finish();
     // Strokes made right after start-up, before the program's first line.
     void typeAhead(std::vector<KeyStroke> strokes);
-#ifdef KALMERON_FRAME_TURNS
-    // Where every drawing gives a turn (a build with KALMERON_FRAME_TURNS):
-    // runs `action` on the program thread right after the first drawing at
-    // which `reached()` holds, then never again. What the user does at a
-    // defined point of the picture, which no timing on another thread can
-    // promise. Set before the program starts; both run on its thread.
+    // Runs `action` on the program thread right after the first drawing at
+    // which `reached()` holds (the frame's drawing hook), then never again.
+    // What the user does at a defined point of the picture, which no timing
+    // on another thread can promise. Set before the program starts; both
+    // run on its thread.
     void afterDrawing(std::function<bool()> reached, std::function<void()> action);
-    void drawingTurn();  // every drawing's, on the program thread
-#endif
 
     // Settings of the machine.
     bool graphicsAvailable = true;
@@ -92,6 +89,7 @@ public:
 private:
     bool feedNextStep();
     void takeNextStep();
+    void drawingTurn();  // every drawing's, on the program thread
 
     // Set when the watcher swallows a stroke, taken by a line's wait: what
     // the real platform's eventfd is to its reader of standard input.
@@ -106,10 +104,8 @@ private:
     RunEnding ending_{router_};
     std::vector<KeyStroke> typeAhead_;
     size_t nextLine_ = 0;
-#ifdef KALMERON_FRAME_TURNS
     std::function<bool()> drawingReached_;
     std::function<void()> drawingAction_;
-#endif
 };
 
 // A press of a key that yields `key`, as the keyboard would send it.

@@ -36,6 +36,9 @@ void WebPlatform::clearTextScreen() {
 bool WebPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16]) {
     std::copy(std::begin(palette), std::end(palette), palette_);
     frame_.store(&frame);
+#ifndef __EMSCRIPTEN_PTHREADS__
+    frame.drawingHook = {frameTurn, &turns_};
+#endif
     static_assert(sizeof(Rgb) == 3 && sizeof(frame.pixels[0]) == 1 && sizeof(frame.dirty) == 1);
     MAIN_THREAD_EM_ASM({ kalmeronPage.showFrame($0, $1, $2); }, frame.pixels.data(), &frame.dirty, palette_);
     return true;
@@ -43,7 +46,7 @@ bool WebPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
 
 void WebPlatform::closeGraphics() {
     MAIN_THREAD_EM_ASM({ kalmeronPage.showFrame(0, 0, 0); });
-    frame_.store(nullptr);
+    if (const FrameBuffer* frame = frame_.exchange(nullptr)) frame->drawingHook = {};
     clearTextScreen();
 }
 

@@ -12,6 +12,7 @@
 #include "platform/RunEnding.h"
 #include "platform/keyboard/pcKeyboard.h"
 #include "platform/web/domKeys.h"
+#include "platform/web/frameTurn.h"
 
 namespace kalmeron {
 
@@ -56,6 +57,7 @@ private:
     PcKeyboard keyboard_;  // main thread only
 
     std::atomic<const FrameBuffer*> frame_{nullptr};
+    FrameTurns turns_;  // program thread: the one-thread page's drawing hook
     Rgb palette_[16]{};
     std::vector<uint8_t> shown_;  // main thread: the attributes of a saved screen
 };

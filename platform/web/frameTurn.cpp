@@ -1,10 +1,11 @@
-#ifdef KALMERON_FRAME_TURNS
-#include <emscripten.h>
+#include "platform/web/frameTurn.h"
 
-#include "platform/FrameBuffer.h"
+#include <emscripten.h>
 
 namespace kalmeron {
 
+// The threaded page's program has a thread of its own and takes no turns.
+#ifndef __EMSCRIPTEN_PTHREADS__
 namespace {
 
 // A turn costs a few milliseconds (the stack unwound and rewound, a timer):
@@ -13,17 +14,18 @@ constexpr double turnPeriodMs = 50;
 
 }  // namespace
 
-void frameTurn(FrameBuffer& frame) {
+void frameTurn(void* turns) {
+    FrameTurns& counted = *static_cast<FrameTurns*>(turns);
     // The clock is a call into the page: read it only every so many points.
-    if (++frame.touchesSinceTurn < 512) return;
-    frame.touchesSinceTurn = 0;
+    if (++counted.touchesSinceTurn < 512) return;
+    counted.touchesSinceTurn = 0;
     double now = emscripten_get_now();
-    if (now - frame.lastTurnMs < turnPeriodMs) return;
+    if (now - counted.lastTurnMs < turnPeriodMs) return;
     // Painted here, since the page's animation frame need not fall in the turn.
     EM_ASM({ kalmeronPage.paintIfChanged(); });
     emscripten_sleep(0);
-    frame.lastTurnMs = emscripten_get_now();
+    counted.lastTurnMs = emscripten_get_now();
 }
+#endif
 
 }  // namespace kalmeron
-#endif
