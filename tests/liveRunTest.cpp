@@ -1,7 +1,8 @@
 // The break and the pause during the scan: the program on a thread of its
 // own, as on the real platform, with its keys delivered from its own thread
-// at a defined point of the picture (every drawing gives the fake platform
-// a turn in this build), so that no timing decides where they land.
+// at a defined point of the picture (the frame's drawing hook gives the
+// fake platform a turn at every drawing), so that no timing decides where
+// they land.
 #include <gtest/gtest.h>
 
 #include <algorithm>
