@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "renderer/fastScan/parallelScan.h"
-#include "renderer/fastScan/private/pointLaneTargets.h"
 #include "renderer/scan/scan.h"
+#include "tests/everyLaneTarget.h"
 #include "tests/reference/x87Reference.h"
 
 using namespace kalmeron;
@@ -69,57 +69,72 @@ TEST_P(ModelPicture, EqualsTheX87Reference) {
     expectTheReference(scanned(p, [](RendererState& r, LastColours& env) { scanPlane(r, env); }), reference);
 }
 
-// Once for each instruction set the lanes are built for and this CPU has.
-template <class Scan>
-void expectTheReferenceInEveryLaneTarget(const Picture& p, Scan scan) {
-    x87::Scan reference = x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2);
-    std::vector<int64_t> targets = laneTargets();
-    ASSERT_FALSE(targets.empty());
-    for (int64_t target : targets) {
-        SCOPED_TRACE(laneTargetName(target));
-        useLaneTarget(target);
-        expectTheReference(scanned(p, scan), reference);
-    }
-    useLaneTarget(0);  // the CPU's best again
+void onTheWorkers(RendererState& r, LastColours& env) {
+    EnvSink sink(env);
+    scanWithWorkers(r, sink, 4);
 }
 
-// On the workers, whose points go through the SIMD lanes.
-TEST_P(ModelPicture, OnTheWorkersInEveryLaneTargetEqualsTheX87Reference) {
+bool lanesTake(const Picture& p) { return lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2)); }
+
+// On the workers, where the lanes do not take the plane (where they do:
+// ModelPictureInLanes below).
+TEST_P(ModelPicture, OnTheWorkersEqualsTheX87Reference) {
     const Picture& p = GetParam();
     if (!workersCanShare(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2), 4)) return;  // the sequential scan's alone
-    expectTheReferenceInEveryLaneTarget(p, [](RendererState& r, LastColours& env) {
-        EnvSink sink(env);
-        scanWithWorkers(r, sink, 4);
-    });
+    if (lanesTake(p)) return;
+    expectTheReference(scanned(p, onTheWorkers), x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2));
+}
+
+// Once for each instruction set the lanes are built for and this CPU has,
+// on the pictures whose points they take.
+class ModelPictureInLanes : public hwy::TestWithParamTargetAndT<Picture> {};
+
+// On the workers, whose points go through the SIMD lanes.
+TEST_P(ModelPictureInLanes, OnTheWorkersEqualsTheX87Reference) {
+    const Picture& p = GetParam();
+    expectTheReference(scanned(p, onTheWorkers), x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2));
 }
 
 // Through the lanes on the calling thread alone.
-TEST_P(ModelPicture, InTheLanesAloneInEveryLaneTargetEqualsTheX87Reference) {
+TEST_P(ModelPictureInLanes, InTheLanesAloneEqualsTheX87Reference) {
     const Picture& p = GetParam();
-    if (!lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2))) return;  // the sequential scan's alone
-    expectTheReferenceInEveryLaneTarget(p, [](RendererState& r, LastColours& env) {
-        EnvSink sink(env);
-        scanInLanes(r, sink);
-    });
+    expectTheReference(scanned(p, [](RendererState& r, LastColours& env) {
+                           EnvSink sink(env);
+                           scanInLanes(r, sink);
+                       }),
+                       x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2));
 }
 
 // The parallel tests' planes, and planes that only escape, never escape,
 // overflow and fail at their first point.
-INSTANTIATE_TEST_SUITE_P(
-    Pictures, ModelPicture,
-    testing::Values(Picture{"usualFewSteps", 250, 2, 4, 2, 4}, Picture{"step255CarriedSums", 255, 2, 4, 2, 4},
-                    Picture{"mostlyWarmupEscapes", 240, 10, 10, 10, 10},
-                    Picture{"zeroWidthSumsAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f},
-                    Picture{"overflowMidScan", 256, 0, 0, 0, 2E14f},
-                    Picture{"subscriptAfterEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f},
-                    Picture{"noStepAtAll", 257.5f, 2, 4, 2, 4},
-                    Picture{"onlyWarmupEscapes", 1, -4.5f, 40, -4.5f, 40},
-                    Picture{"lateFirstFreshSum", 250, -100, -100, -100, -100},
-                    Picture{"full12424", 1, 2, 4, 2, 4}, Picture{"noEscapes", 0, -3.5f, 4, -3.5f, 4},
-                    Picture{"allZero", 0, 0, 0, 0, 0}, Picture{"escapeHeavy", 1, -3, 12, -3, 12},
-                    Picture{"extremeRates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1},
-                    Picture{"firstStepOverflows", 32767.5f, 2, 4, 2, 4},
-                    Picture{"tinyRates", 200, -1e-38f, 1e-38f, -1e-38f, 1e-38f}),
-    [](const testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
+const Picture pictures[] = {
+    Picture{"usualFewSteps", 250, 2, 4, 2, 4}, Picture{"step255CarriedSums", 255, 2, 4, 2, 4},
+    Picture{"mostlyWarmupEscapes", 240, 10, 10, 10, 10},
+    Picture{"zeroWidthSumsAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f},
+    Picture{"overflowMidScan", 256, 0, 0, 0, 2E14f},
+    Picture{"subscriptAfterEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f},
+    Picture{"noStepAtAll", 257.5f, 2, 4, 2, 4},
+    Picture{"onlyWarmupEscapes", 1, -4.5f, 40, -4.5f, 40},
+    Picture{"lateFirstFreshSum", 250, -100, -100, -100, -100},
+    Picture{"full12424", 1, 2, 4, 2, 4}, Picture{"noEscapes", 0, -3.5f, 4, -3.5f, 4},
+    Picture{"allZero", 0, 0, 0, 0, 0}, Picture{"escapeHeavy", 1, -3, 12, -3, 12},
+    Picture{"extremeRates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1},
+    Picture{"firstStepOverflows", 32767.5f, 2, 4, 2, 4},
+    Picture{"tinyRates", 200, -1e-38f, 1e-38f, -1e-38f, 1e-38f},
+};
+
+void PrintTo(const Picture& p, std::ostream* os) { *os << p.name; }
+
+INSTANTIATE_TEST_SUITE_P(Pictures, ModelPicture, testing::ValuesIn(pictures),
+                         [](const testing::TestParamInfo<Picture>& info) { return std::string(info.param.name); });
+
+std::vector<Picture> picturesInLanes() {
+    std::vector<Picture> taken;
+    for (const Picture& p : pictures)
+        if (lanesTake(p)) taken.push_back(p);
+    return taken;
+}
+
+HWY_TARGET_INSTANTIATE_TEST_SUITE_P_T(ModelPictureInLanes, testing::ValuesIn(picturesInLanes()));
 
 }  // namespace

@@ -21,9 +21,9 @@
 #include "console/runTimeError.h"
 #include "renderer/codeAddress.h"
 #include "renderer/fastScan/parallelScan.h"
-#include "renderer/fastScan/private/pointLaneTargets.h"
 #include "renderer/scan/scan.h"
 #include "renderer/fastScan/workerPool.h"
+#include "tests/everyLaneTarget.h"
 
 using namespace kalmeron;
 
@@ -105,10 +105,11 @@ class ParallelScanPlane : public testing::TestWithParam<Plane> {};
 
 // Every route against the sequential scan: the workers at several counts
 // (three divide the blocks' ring unevenly among them), scanOnCores as it
-// chooses, and the lanes alone in every lane target this CPU has. A costly
-// plane, seconds a scan on one core and a minute under emulation or a
-// thread checker, takes the lanes alone in the CPU's best target only, and
-// no three workers: the cheap planes hold those to the sequential scan.
+// chooses, and the lanes alone (in every lane target this CPU has:
+// ParallelScanInLanes below). A costly plane, seconds a scan on one core
+// and a minute under emulation or a thread checker, takes the lanes alone
+// in the CPU's best target only, and no three workers: the cheap planes
+// hold those to the sequential scan.
 TEST_P(ParallelScanPlane, EveryRouteGivesTheSequentialScansOutcome) {
     const Plane& p = GetParam();
     Outcome sequential = scanWith(Route::sequential, 1, p);
@@ -125,38 +126,47 @@ TEST_P(ParallelScanPlane, EveryRouteGivesTheSequentialScansOutcome) {
         SCOPED_TRACE(route == Route::workers ? "on the workers" : "as scanOnCores chooses");
         expectTheSequentialOutcome(scanWith(route, threads, p), sequential);
     }
-    if (!lanesTakePlane(plane)) return;
+    if (!lanesTakePlane(plane) || !p.costly) return;
     SCOPED_TRACE("in the lanes alone");
-    if (p.costly) {
-        // scanOnCores on one thread took them where they beat the sequential scan.
-        if (!worthLanesAlone(plane)) expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), sequential);
-        return;
-    }
-    std::vector<int64_t> targets = laneTargets();
-    ASSERT_FALSE(targets.empty());
-    for (int64_t target : targets) {
-        SCOPED_TRACE(laneTargetName(target));
-        useLaneTarget(target);
-        expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), sequential);
-    }
-    useLaneTarget(0);  // the CPU's best again
+    // scanOnCores on one thread took them where they beat the sequential scan.
+    if (!worthLanesAlone(plane)) expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), sequential);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Planes, ParallelScanPlane,
-    testing::Values(Plane{"usualFewSteps", 250, 2, 4, 2, 4, {}},
-                    Plane{"step255EscapesCarrySums", 255, 2, 4, 2, 4, {}},
-                    Plane{"mostlyWarmupEscapes", 240, 10, 10, 10, 10, {}},
-                    Plane{"zeroWidthSumsCarriedAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}},
-                    Plane{"overflowInASumStepMidScan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
-                    Plane{"subscriptOutOfRangeAfterAnEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f,
-                          errorNumber::subscriptOutOfRange},
-                    Plane{"noStepAtAll", 257.5f, 2, 4, 2, 4, {}},
-                    Plane{"onlyWarmupEscapesSumLimitStaysZero", 1, -4.5f, 40, -4.5f, 40, {}},
-                    Plane{"theFirstFreshSumComesLate", 250, -100, -100, -100, -100, {}},
-                    Plane{"full12424", 1, 2, 4, 2, 4, {}, true},
-                    Plane{"warmupEscapesWithLongCarriedSums", 1, -3, 12, -3, 12, {}, true}),
-    [](const testing::TestParamInfo<Plane>& info) { return std::string(info.param.name); });
+const Plane planes[] = {
+    Plane{"usualFewSteps", 250, 2, 4, 2, 4, {}},
+    Plane{"step255EscapesCarrySums", 255, 2, 4, 2, 4, {}},
+    Plane{"mostlyWarmupEscapes", 240, 10, 10, 10, 10, {}},
+    Plane{"zeroWidthSumsCarriedAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}},
+    Plane{"overflowInASumStepMidScan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
+    Plane{"subscriptOutOfRangeAfterAnEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f,
+          errorNumber::subscriptOutOfRange},
+    Plane{"noStepAtAll", 257.5f, 2, 4, 2, 4, {}},
+    Plane{"onlyWarmupEscapesSumLimitStaysZero", 1, -4.5f, 40, -4.5f, 40, {}},
+    Plane{"theFirstFreshSumComesLate", 250, -100, -100, -100, -100, {}},
+    Plane{"full12424", 1, 2, 4, 2, 4, {}, true},
+    Plane{"warmupEscapesWithLongCarriedSums", 1, -3, 12, -3, 12, {}, true},
+};
+
+INSTANTIATE_TEST_SUITE_P(Planes, ParallelScanPlane, testing::ValuesIn(planes),
+                         [](const testing::TestParamInfo<Plane>& info) { return std::string(info.param.name); });
+
+// The lanes alone on the calling thread, once for each lane target this
+// CPU has, on the cheap planes they take.
+class ParallelScanInLanes : public hwy::TestWithParamTargetAndT<Plane> {};
+
+TEST_P(ParallelScanInLanes, GiveTheSequentialScansOutcome) {
+    const Plane& p = GetParam();
+    expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), scanWith(Route::sequential, 1, p));
+}
+
+std::vector<Plane> cheapPlanesInLanes() {
+    std::vector<Plane> taken;
+    for (const Plane& p : planes)
+        if (!p.costly && lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2))) taken.push_back(p);
+    return taken;
+}
+
+HWY_TARGET_INSTANTIATE_TEST_SUITE_P_T(ParallelScanInLanes, testing::ValuesIn(cheapPlanesInLanes()));
 
 // Stands in for a system that grants a few threads, then refuses the next
 // as an exhausted process does: for want of processes (EAGAIN, which a

@@ -1,25 +1,166 @@
-// The lanes against the scalar point, on every lane target built and
-// present: a point the lanes take must be one that never fails, and must
-// end as the scalar point does, bit for bit: a fresh sum with its sum and
-// last colour, or a warm-up escape with its escape step and, where its sum
-// steps are kept, every kept step's logarithm, term, sum and place, its
-// count of steps and its last colour.
+// The lanes against the scalar code, once for each lane target built and
+// present (Highway's test harness): each lane rule against its scalar twin,
+// and whole rows of points. A point the lanes take must be one that never
+// fails, and must end as the scalar point does, bit for bit: a fresh sum
+// with its sum and last colour, or a warm-up escape with its escape step
+// and, where its sum steps are kept, every kept step's logarithm, term, sum
+// and place, its count of steps and its last colour.
+//
+// Compiled once for each target, as the lanes are: the rules' tests run
+// that target's copy of the rules.
+#undef HWY_TARGET_INCLUDE
+#define HWY_TARGET_INCLUDE "tests/pointLanesTest.cpp"
+#include <hwy/foreach_target.h>
+#include <hwy/highway.h>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <bit>
 #include <climits>
+#include <cmath>
 #include <limits>
+#include <random>
 #include <vector>
 
 #include "console/runTimeError.h"
-#include "renderer/fastScan/private/pointLaneTargets.h"
 #include "renderer/fastScan/private/pointLanes.h"
+#include "renderer/model/logSum-inl.h"
+#include "renderer/model/singleLog-inl.h"
+#include "renderer/model/singleRounding-inl.h"
+#include "renderer/scan/iteratePoint-inl.h"
 #include "renderer/scan/scan.h"
+#include "tests/everyLaneTarget.h"
 
-using namespace kalmeron;
+HWY_BEFORE_NAMESPACE();
+namespace kalmeron {
+namespace HWY_NAMESPACE {
 
+// `rule` over every value, a vector at a time (the last filled up with the
+// last value); its lanes out as binary64, a mask's as 1 and 0.
+template <class Value, class Rule>
+std::vector<double> inLanes(const std::vector<Value>& values, Rule rule) {
+    D d;
+    const size_t n = hn::Lanes(d);
+    HWY_ALIGN double in[HWY_MAX_BYTES / sizeof(double)], out[HWY_MAX_BYTES / sizeof(double)];
+    std::vector<double> results(values.size());
+    for (size_t first = 0; first < values.size(); first += n) {
+        for (size_t i = 0; i < n; ++i) in[i] = double(values[std::min(first + i, values.size() - 1)]);
+        hn::Store(rule(d, hn::Load(d, in)), d, out);
+        for (size_t i = 0; i < n && first + i < values.size(); ++i) results[first + i] = out[i];
+    }
+    return results;
+}
+
+HWY_INLINE V asOnes(D d, M mask) { return hn::IfThenElseZero(mask, hn::Set(d, 1.0)); }
+
+// The lanes' logarithm gives singleLog::ln's bits: every table entry and
+// both ends of the exponent range, a single in every 997 of the positive ones.
+void LogarithmIsTheScalarOne() {
+    std::vector<float> values;
+    for (uint32_t bits = 1; bits < 0x7F800000; bits += 997) values.push_back(std::bit_cast<float>(bits));
+    for (float edge : {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
+                       std::numeric_limits<float>::max(), 1.0f, termFloor})
+        values.push_back(edge);
+    std::vector<double> logs = inLanes(values, [](D d, V x) { return logOf(d, x); });
+    size_t differing = 0, first = values.size();
+    for (size_t i = 0; i < values.size(); ++i)
+        if (std::bit_cast<uint64_t>(logs[i]) != std::bit_cast<uint64_t>(singleLog::ln(values[i]))) {
+            ++differing;
+            first = std::min(first, i);
+        }
+    EXPECT_EQ(differing, 0u) << "first at " << (first < values.size() ? values[first] : 0.0f);
+}
+
+// Binary64 values about to be stored: every binade a single has and some
+// past it, each with low bits spread over the dropped part and crowded
+// about its midpoint; zeros, infinities, a NaN, subnormal singles.
+std::vector<double> storedValues() {
+    std::mt19937_64 random(7);
+    std::vector<double> values = {0.0, -0.0, 0x1p-149, 0x1p-150, -0x1.8p-149, 0x1p-126, 0x1.fffffep127, 0x1p128,
+                                  std::numeric_limits<double>::infinity(), std::numeric_limits<double>::quiet_NaN()};
+    for (int exponent = 1023 - 160; exponent <= 1023 + 140; ++exponent)
+        for (int k = 0; k < 24; ++k) {
+            uint64_t low = k < 12 ? random() & droppedMask : droppedMidpoint + (k - 18);
+            uint64_t high = random() & ~droppedMask & ((uint64_t{1} << 52) - 1);
+            uint64_t sign = uint64_t(k % 2) << 63;
+            values.push_back(std::bit_cast<double>(sign | uint64_t(exponent) << 52 | high | low));
+        }
+    return values;
+}
+
+// The quick rounding tests decide as their scalar twins do, value for value.
+void QuickRoundingIsTheScalarOne() {
+    std::vector<double> values = storedValues();
+    std::vector<double> quick = inLanes(values, [](D d, V t) { return asOnes(d, quickRounding(d, t)); });
+    std::vector<double> orZero = inLanes(values, [](D d, V t) { return asOnes(d, quickOrZero(d, t)); });
+    std::vector<double> tiny =
+        inLanes(values, [](D d, V t) { return asOnes(d, tinyRoundingHolds(d, t, stored(d, t))); });
+    for (size_t i = 0; i < values.size(); ++i) {
+        double t = values[i];
+        bool scalar = quickRoundingHoldsWithin2ToMinus51(t);
+        EXPECT_EQ(quick[i] != 0, scalar) << std::hexfloat << t;
+        EXPECT_EQ(orZero[i] != 0, scalar || t == 0) << std::hexfloat << t;
+        bool tinyScalar = std::fabs(t) < 0x1p-126 &&
+                          roundToSingleAnywhere(t, twoRoundings * std::fabs(t)).how == Rounding::same;
+        EXPECT_EQ(tiny[i] != 0, tinyScalar) << std::hexfloat << t;
+    }
+}
+
+// The log-sum test as quickLogSumRoundingHolds: sums of every stored kind,
+// with logarithms from far smaller to far larger than the sum.
+void QuickLogSumIsTheScalarOne() {
+    std::vector<double> sums = storedValues();
+    for (double scale : {0.0, 0x1p-30, 0x1p-5, 1.0, 0x1p4, 0x1p21, 0x1p25}) {
+        std::vector<double> logs(sums.size());
+        for (size_t i = 0; i < sums.size(); ++i) logs[i] = sums[i] * scale * (i % 3 == 0 ? -1 : 1);
+        D d;
+        const size_t n = hn::Lanes(d);
+        HWY_ALIGN double l[HWY_MAX_BYTES / sizeof(double)], s[HWY_MAX_BYTES / sizeof(double)];
+        HWY_ALIGN double out[HWY_MAX_BYTES / sizeof(double)];
+        for (size_t first = 0; first < sums.size(); first += n) {
+            for (size_t i = 0; i < n; ++i) {
+                l[i] = logs[std::min(first + i, sums.size() - 1)];
+                s[i] = sums[std::min(first + i, sums.size() - 1)];
+            }
+            hn::Store(asOnes(d, quickLogSum(d, hn::Load(d, l), hn::Load(d, s))), d, out);
+            for (size_t i = 0; i < n && first + i < sums.size(); ++i)
+                EXPECT_EQ(out[i] != 0, quickLogSumRoundingHolds(l[i], s[i])) << std::hexfloat << l[i] << " " << s[i];
+        }
+    }
+}
+
+// The colour rule as applyColourRule gives it, over its range from the
+// lanes' bound up to 0: ties of the rounding (sums of odd sixteenths),
+// both zeros, the bound itself.
+void ColourRuleIsTheScalarOne() {
+    std::mt19937 random(11);
+    std::uniform_real_distribution<float> spread(float(colourRuleSumBound), 0.0f);
+    std::vector<float> sums = {0.0f, -0.0f, -1e-30f, -0.0625f, -0.1875f, -2.5625f, -0.255f, -1.0f,
+                               float(colourRuleSumBound), -1999999.875f};
+    for (int k = 0; k < 4000; ++k) sums.push_back(k % 2 ? spread(random) : spread(random) * 1e-3f);
+    std::vector<double> colours = inLanes(sums, [](D d, V sum) { return colourOfSum(d, sum); });
+    for (size_t i = 0; i < sums.size(); ++i) {
+        RendererState r{};
+        r.exponentSum = sums[i];
+        applyColourRule(r);
+        EXPECT_EQ(colours[i], double(r.colour)) << sums[i];
+    }
+}
+
+}  // namespace HWY_NAMESPACE
+}  // namespace kalmeron
+HWY_AFTER_NAMESPACE();
+
+#if HWY_ONCE
+namespace kalmeron {
 namespace {
+
+HWY_BEFORE_TEST(PointLanes);
+HWY_EXPORT_AND_TEST_P(PointLanes, LogarithmIsTheScalarOne);
+HWY_EXPORT_AND_TEST_P(PointLanes, QuickRoundingIsTheScalarOne);
+HWY_EXPORT_AND_TEST_P(PointLanes, QuickLogSumIsTheScalarOne);
+HWY_EXPORT_AND_TEST_P(PointLanes, ColourRuleIsTheScalarOne);
 
 struct ScalarPoint {
     bool escaped = false, sumStarted = false, failed = false;
@@ -78,31 +219,7 @@ ScalarPoint scalarPoint(const RendererState& plane, int16_t row, int16_t column,
 bool sameBits(float a, float b) { return std::bit_cast<uint32_t>(a) == std::bit_cast<uint32_t>(b); }
 bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bit_cast<uint64_t>(b); }
 
-// The lanes' logarithm gives singleLog::ln's bits: every table entry and
-// both ends of the exponent range, a single in every 997 of the positive ones.
-TEST(PointLanes, LogarithmIsTheScalarOne) {
-    std::vector<float> values;
-    for (uint32_t bits = 1; bits < 0x7F800000; bits += 997) values.push_back(std::bit_cast<float>(bits));
-    for (float edge : {std::numeric_limits<float>::denorm_min(), std::numeric_limits<float>::min(),
-                       std::numeric_limits<float>::max(), 1.0f, termFloor})
-        values.push_back(edge);
-    std::vector<double> logs(values.size());
-    for (int64_t target : laneTargets()) {
-        SCOPED_TRACE(laneTargetName(target));
-        useLaneTarget(target);
-        lnInLanes(values.data(), logs.data(), static_cast<int>(values.size()));
-        size_t differing = 0, first = values.size();
-        for (size_t i = 0; i < values.size(); ++i)
-            if (std::bit_cast<uint64_t>(logs[i]) != std::bit_cast<uint64_t>(singleLog::ln(values[i]))) {
-                ++differing;
-                first = std::min(first, i);
-            }
-        EXPECT_EQ(differing, 0u) << "first at " << (first < values.size() ? values[first] : 0.0f);
-    }
-    useLaneTarget(0);
-}
-
-TEST(PointLanes, TakenPointsAreTheScalarPoints) {
+TEST_P(PointLanes, TakenPointsAreTheScalarPoints) {
     struct Case {
         const char* name;
         float firstStep, x1, x2, y1, y2;
@@ -118,11 +235,7 @@ TEST(PointLanes, TakenPointsAreTheScalarPoints) {
         {"huge rates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1, 0.0},
     };
     constexpr int room = 256;
-    std::vector<int64_t> targets = laneTargets();
-    ASSERT_FALSE(targets.empty());
-    for (int64_t target : targets) {
-        SCOPED_TRACE(laneTargetName(target));
-        useLaneTarget(target);
+    {
         for (const Case& c : cases) {
             for (bool keepSumSteps : {true, false}) {
                 SCOPED_TRACE(std::string(c.name) + (keepSumSteps ? ", sum steps kept" : ", sum steps not kept"));
@@ -180,7 +293,8 @@ TEST(PointLanes, TakenPointsAreTheScalarPoints) {
             }
         }
     }
-    useLaneTarget(0);
 }
 
 }  // namespace
+}  // namespace kalmeron
+#endif  // HWY_ONCE

@@ -30,16 +30,17 @@ inline TermLog termLog(float term) { return {singleLog::ln(term), term}; }
 // The margin in units of s's last place, from the exponents alone: with
 // d = exponent(l) - exponent(s), under 2^(d+4) + 8. Where s lies in the
 // single's normal range (below its top binade) and its low 29 bits are
-// farther than that from the midpoint pattern, s rounds as T does.
+// farther than that from the midpoint pattern, s rounds as T does. Its
+// lanes' twin: quickLogSum in logSum-inl.h.
 inline bool quickLogSumRoundingHolds(double l, double s) {
     auto sBits = std::bit_cast<uint64_t>(s);
     auto sExponent = static_cast<int>((sBits >> 52) & 0x7FF);
     auto lExponent = static_cast<int>((std::bit_cast<uint64_t>(l) >> 52) & 0x7FF);  // 0 for l = 0
     int d = std::max(lExponent - sExponent, -4);
-    if (static_cast<unsigned>(sExponent - (1023 - 126)) >= 253 || d > 20) return false;
+    if (static_cast<unsigned>(sExponent - lowestQuickExponent) >= quickBinades || d > 20) return false;
     uint64_t allowance = (uint64_t{1} << (d + 4)) + 8;
-    uint64_t low = sBits & 0x1FFFFFFF;
-    uint64_t distance = low > 0x10000000 ? low - 0x10000000 : 0x10000000 - low;
+    uint64_t low = sBits & droppedMask;
+    uint64_t distance = low > droppedMidpoint ? low - droppedMidpoint : droppedMidpoint - low;
     return distance > allowance;
 }
 

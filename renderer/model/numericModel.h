@@ -81,6 +81,7 @@ template <class Exact, class Exactness>
 }
 
 // (rate * x) * (1 - x); the first product is exact in both formats (48 bits).
+// Its t in the lanes: orbitProduct in numericModel-inl.h.
 inline float orbitStep(float rate, float x, CodePlace where) {
     double product = double(rate) * double(x);
     double difference = 1.0 - double(x);
@@ -90,7 +91,8 @@ inline float orbitStep(float rate, float x, CodePlace where) {
         [&] { return oneMinusIsExactOrOne(x, difference) && productIsExact(product, difference, t); }, where);
 }
 
-// |(1 - 2 * x) * rate|; 2 * x is exact in both formats.
+// |(1 - 2 * x) * rate|; 2 * x is exact in both formats. Its t in the lanes:
+// termProduct in numericModel-inl.h.
 inline float termOf(float x, float rate, CodePlace where) {
     double difference = 1.0 - 2.0 * double(x);
     double product = difference * double(rate);

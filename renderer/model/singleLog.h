@@ -9,7 +9,8 @@
 // ln x = k ln2 + (-ln invc) + ln(1 + r), the last by its series to r^7 (the
 // rest is below 2^-59 |r|, |r| < 2^-8). k * ln2High and -ln(invc)'s high
 // part are multiples of 2^-44 below 2^7, so their sum w is exact; what is
-// left is the rounding of w + r and the final one, each half a unit.
+// left is the rounding of w + r and the final one, each half a unit. Its
+// lanes' twin, operation for operation: singleLog-inl.h.
 #include <bit>
 #include <cstdint>
 

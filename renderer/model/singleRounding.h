@@ -23,11 +23,23 @@ struct SingleDecision {
     Rounding how;
 };
 
+// What the quick tests read of a binary64 about to be stored into a single:
+// the bits the store drops, below the single's last place, and their pattern
+// halfway between two singles; and the binades where a single is normal and
+// below its top binade, 2^-126 up to 2^127, by binary64 biased exponent.
+// The lanes' twins of the quick tests read the same (singleRounding-inl.h).
+constexpr int droppedBits = 52 - 23;
+constexpr uint64_t droppedMask = (uint64_t{1} << droppedBits) - 1;    // 0x1FFFFFFF
+constexpr uint64_t droppedMidpoint = uint64_t{1} << (droppedBits - 1);  // 0x10000000
+constexpr int lowestQuickExponent = 1023 - 126;
+constexpr int quickBinades = 253;
+
 constexpr double overflowThreshold = 0x1p128 - 0x1p103;
 constexpr uint32_t largestSingleBits = 0x7F7FFFFF;
 constexpr uint32_t infinityBits = 0x7F800000;
 
-// The rule in full: any t, any m.
+// The rule in full: any t, any m. The lanes take it only below the single's
+// normal range (tinyRoundingHolds in singleRounding-inl.h).
 inline SingleDecision roundToSingleAnywhere(double t, double m) {
     float f = static_cast<float>(t);
     double a = std::fabs(t);
@@ -50,13 +62,13 @@ inline SingleDecision roundToSingleAnywhere(double t, double m) {
 // m = 2^-51 |t|, which is under 4 units in t's last place. There the
 // midpoint nearest t is t's leading 24 bits followed by a one bit (the
 // others are 2^27 units away or more), so t's low 29 bits tell all: they
-// must be more than 4 units from the midpoint pattern 2^28.
+// must be more than 4 units from the midpoint pattern 2^28. Its lanes'
+// twin: quickRounding in singleRounding-inl.h.
 inline bool quickRoundingHoldsWithin2ToMinus51(double t) {
     auto bits = std::bit_cast<uint64_t>(t);
     uint64_t biasedExponent = (bits >> 52) & 0x7FF;
-    constexpr uint64_t lowest = 1023 - 126, binades = 253;
-    constexpr uint64_t nearMidpoint = 0x10000000 - 4;
-    return biasedExponent - lowest < binades && (bits & 0x1FFFFFFF) - nearMidpoint > 8;
+    constexpr uint64_t nearMidpoint = droppedMidpoint - 4;
+    return biasedExponent - lowestQuickExponent < quickBinades && (bits & droppedMask) - nearMidpoint > 8;
 }
 
 }  // namespace kalmeron

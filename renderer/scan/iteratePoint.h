@@ -19,7 +19,8 @@ inline float sumWithLog(float sum, TermLog t) { return logSum(t, sum, CodePlace:
 inline bool sumIsPositive(float sum) { return sum > 0.0f; }
 inline float sumDivided(float sum, int16_t limit) { return divideSingle(sum, limit, CodePlace::sumDivision); }
 
-// The colour of a sum that is not positive, after its division.
+// The colour of a sum that is not positive, after its division. Its lanes'
+// twin: colourOfSum in iteratePoint-inl.h.
 inline void applyColourRule(RendererState& r) {
     // Exact in binary64: 24 bits times 10.
     r.scaledSum = toLong(-double(r.exponentSum) * 1000.0, CodePlace::scaledSum);

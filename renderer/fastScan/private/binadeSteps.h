@@ -23,7 +23,7 @@ inline int stepsWithinBinade(float& sum, const SumStep* steps, int count) {
     auto bits = std::bit_cast<uint32_t>(sum);
     uint32_t biased = bits >> 23;  // 0 for +0 and subnormals, 256 up for negatives
     // The quick test's range for s: binades 2^-126 to 2^126.
-    if (biased < 1 || biased > 253) return 0;
+    if (biased < 1 || biased > quickBinades) return 0;
     const int e = static_cast<int>(biased) - 127;
     const double toGrid = std::ldexp(1.0, 52 - e);  // exact: 2^-74 to 2^178
     int64_t units = (bits & 0x7FFFFF) | 0x800000;
@@ -37,10 +37,10 @@ inline int stepsWithinBinade(float& sum, const SumStep* steps, int count) {
         // rounds, its other part a multiple of 2^29 grid steps.
         auto onGrid = static_cast<int64_t>((x + 0x1.8p52) - 0x1.8p52);
         // quickLogSumRoundingHolds on the low bits of that same sum.
-        int64_t low = onGrid & 0x1FFFFFFF;
-        if (low >= 0x10000000 - 9 && low <= 0x10000000 + 9) break;
+        int64_t low = onGrid & droppedMask;
+        if (low >= int64_t{droppedMidpoint} - 9 && low <= int64_t{droppedMidpoint} + 9) break;
         // To the single's grid: no tie, the quick test saw to that.
-        int64_t next = units + ((onGrid + 0x10000000) >> 29);
+        int64_t next = units + ((onGrid + int64_t{droppedMidpoint}) >> droppedBits);
         // Strictly inside, so that the binary64 sum was in the binade too.
         if (next <= 0x800000 || next >= 0xFFFFFF) break;
         units = next;
