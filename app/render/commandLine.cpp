@@ -19,7 +19,7 @@ const char usageText[] =
     "  X1 X2      the left edge of the plane is -X1, the right edge X2\n"
     "  Y1 Y2      the top row is -Y1, the bottom row Y2\n"
     "  -t, --threads=N  scan on N threads, 1 to 1024 (default: one per core;\n"
-    "                   1 is the plain sequential scan)\n"
+    "                   1 scans on this thread alone)\n"
     "  -o, --output=FILE  write the picture to FILE, replacing it only once the\n"
     "                   picture is complete (- is standard output, which must\n"
     "                   not be a terminal); without -o, the next free name\n"
