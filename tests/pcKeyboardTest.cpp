@@ -141,6 +141,8 @@ const PressCase pressCases[] = {
     {"Ctrl+Pause yields nothing", SDL_SCANCODE_PAUSE, SDLK_PAUSE, lctrl, {}},
     {"Ctrl+ScrollLock yields nothing", SDL_SCANCODE_SCROLLLOCK, SDLK_SCROLLLOCK, lctrl, {}},
     {"Shift yields nothing", SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, lshift, {}},
+    {"a media key yields nothing", SDL_SCANCODE_AUDIONEXT, SDLK_AUDIONEXT, 0, {}},
+    {"Ctrl+a media key yields nothing", SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, lctrl, {}},
 };
 
 TEST_F(PcKeyboardTest, EachPressYieldsItsPcKeyAndShowsItToTheWatcher) {
@@ -186,6 +188,8 @@ const StrokeCase strokeCases[] = {
     {"left Alt", SDL_SCANCODE_LALT, SDLK_LALT, lalt, PhysicalKey::alt, false, true, false},
     {"right Alt", SDL_SCANCODE_RALT, SDLK_RALT, ralt, PhysicalKey::alt, false, true, false},
     {"AltGr is the Alt key but not Alt held", SDL_SCANCODE_RALT, SDLK_MODE, KMOD_MODE, PhysicalKey::alt, false, false, false},
+    {"AltGr by its own scancode", SDL_SCANCODE_MODE, SDLK_MODE, KMOD_MODE, PhysicalKey::alt, false, false, false},
+    {"a media key with Ctrl", SDL_SCANCODE_AUDIOPLAY, SDLK_AUDIOPLAY, lctrl, PhysicalKey::other, true, false, false},
     {"a letter", SDL_SCANCODE_A, SDLK_a, lshift | KMOD_CAPS, PhysicalKey::other, false, false, true},
     {"Ctrl+Alt+Delete", SDL_SCANCODE_DELETE, SDLK_DELETE, lctrl | lalt, PhysicalKey::other, true, true, false},
 };
