@@ -3,7 +3,7 @@
 
 #include "app/programArguments.h"
 #include "app/runRecord.h"
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/sdlPlatform.h"
 #include "platform/terminal/standardStreams.h"
 #include "renderer/runProcess.h"
 

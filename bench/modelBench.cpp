@@ -10,7 +10,7 @@
 #include "bench/medianSeconds.h"
 #include "console/colourAttribute.h"
 #include "console/floatingPoint.h"
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 #include "platform/cores.h"
 #include "renderer/model/exactModel.h"
 #include "renderer/fastScan/parallelScan.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "platform/cores.h"
-#include "platform/fake/FakePlatform.h"
+#include "platform/fake/fakePlatform.h"
 #include "renderer/codeAddress.h"
 #include "renderer/consoleEnv.h"
 #include "renderer/fastScan/parallelScan.h"

@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "console/RunTimeState.h"
+#include "console/runTimeState.h"
 #include "console/colourAttribute.h"
 #include "console/runTimeError.h"
-#include "platform/fake/FakePlatform.h"
+#include "platform/fake/fakePlatform.h"
 #include "renderer/scan/scan.h"
 #include "renderer/runProcess.h"
 

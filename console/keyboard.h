@@ -3,7 +3,7 @@
 // instead of spinning; what the program sees is the same as a polling loop.
 #include <optional>
 
-#include "console/Console.h"
+#include "console/console.h"
 
 namespace kalmeron {
 

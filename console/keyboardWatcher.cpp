@@ -1,6 +1,6 @@
 #include "console/keyboardWatcher.h"
 
-#include "platform/KeyQueue.h"
+#include "platform/keyQueue.h"
 
 namespace kalmeron {
 

@@ -1,8 +1,8 @@
 #pragma once
 // Sees every key press and release before the keyboard queue, as the
 // keyboard interrupt would: takes out the break and pause combinations.
-#include "console/RunTimeState.h"
-#include "platform/PcKey.h"
+#include "console/runTimeState.h"
+#include "platform/pcKey.h"
 
 namespace kalmeron {
 

@@ -1,6 +1,6 @@
-#include "console/RunTimeState.h"
+#include "console/runTimeState.h"
 #include "console/runTimeError.h"
-#include "platform/Platform.h"
+#include "platform/platform.h"
 
 namespace kalmeron {
 

@@ -3,7 +3,7 @@
 // or saves the screen: the window and the pictures written to files.
 #include <cstdint>
 
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 
 namespace kalmeron {
 

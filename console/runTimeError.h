@@ -3,7 +3,7 @@
 // a break; both unwind the program thread to its top, where the report is
 // written and the termination runs.
 #include <cstdint>
-#include "console/CodePlace.h"
+#include "console/codePlace.h"
 
 namespace kalmeron {
 

@@ -4,7 +4,7 @@
 #include <functional>
 #include <string>
 
-#include "console/Console.h"
+#include "console/console.h"
 #include "console/runTimeError.h"
 
 namespace kalmeron {

@@ -1,10 +1,10 @@
 #include <string>
 
-#include "console/ScreenState.h"
+#include "console/screenState.h"
 #include "console/font.h"
 #include "console/palette.h"
 #include "console/runTimeError.h"
-#include "platform/Platform.h"
+#include "platform/platform.h"
 
 namespace kalmeron {
 

@@ -1,6 +1,6 @@
 #pragma once
 // The renderer's lines on the program's console: the poll and the plot.
-#include "console/Console.h"
+#include "console/console.h"
 #include "renderer/scan/codePlaces.h"
 
 namespace kalmeron {

@@ -3,7 +3,7 @@
 // echoing it on the screen from the text cursor.
 #include <string>
 
-#include "console/Console.h"
+#include "console/console.h"
 
 namespace kalmeron {
 

@@ -4,8 +4,8 @@
 #include <string>
 #include <string_view>
 
-#include "console/Console.h"
-#include "renderer/scan/RendererState.h"
+#include "console/console.h"
+#include "renderer/scan/rendererState.h"
 #include "renderer/parameterEntries.h"
 
 namespace kalmeron {

@@ -5,10 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "console/Console.h"
+#include "console/console.h"
 #include "console/font.h"
 #include "console/keyboardWatcher.h"
-#include "platform/fake/FakePlatform.h"
+#include "platform/fake/fakePlatform.h"
 #include "renderer/scan/codePlaces.h"
 
 namespace kalmeron {

@@ -4,7 +4,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 
 using namespace kalmeron;
 

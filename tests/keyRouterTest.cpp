@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "console/keyboardWatcher.h"
-#include "platform/KeyRouter.h"
+#include "platform/keyRouter.h"
 
 using namespace kalmeron;
 

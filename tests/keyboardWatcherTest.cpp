@@ -2,7 +2,7 @@
 
 #include "console/keyboardWatcher.h"
 #include "console/runTimeError.h"
-#include "platform/KeyQueue.h"
+#include "platform/keyQueue.h"
 
 using namespace kalmeron;
 

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "consoleFixture.h"
-#include "renderer/scan/RendererState.h"
+#include "renderer/scan/rendererState.h"
 #include "renderer/runProcess.h"
 
 namespace kalmeron {

@@ -1,7 +1,7 @@
 #include "app/render/renderPicture.h"
 
 #include "console/colourAttribute.h"
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 #include "renderer/fastScan/parallelScan.h"
 #include "renderer/scan/scan.h"
 

@@ -83,7 +83,7 @@ std::optional<PcKey> functionKeyOf(const KeyEvent& key, const Held& held) {
     return PcKey::scan(uint8_t(n < 10 ? bank.first + n : bank.f11 + (n - 10)));
 }
 
-// PC codes that no name in PcKey.h covers.
+// PC codes that no name in pcKey.h covers.
 constexpr uint8_t ctrlCentre = 0x8F, ctrlTab = 0x94;
 
 // The cursor block and the keypad keys that double as it: plain, Ctrl, Alt.

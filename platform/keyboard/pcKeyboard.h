@@ -6,8 +6,8 @@
 #include <optional>
 #include <vector>
 
-#include "platform/KeyRouter.h"
-#include "platform/PcKey.h"
+#include "platform/keyRouter.h"
+#include "platform/pcKey.h"
 #include "platform/keyboard/keyEvent.h"
 #include "platform/keyboard/windowKeys.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/PcKey.h"
+#include "platform/pcKey.h"
 
 namespace kalmeron {
 

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 
 namespace kalmeron {
 

@@ -4,7 +4,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 
 namespace kalmeron {
 

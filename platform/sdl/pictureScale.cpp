@@ -4,7 +4,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 
 namespace kalmeron {
 

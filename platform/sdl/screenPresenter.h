@@ -9,7 +9,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 
 struct SDL_Surface;
 struct SDL_Rect;

@@ -7,7 +7,7 @@
 #include <string>
 #include <thread>
 
-#include "platform/KeyRouter.h"
+#include "platform/keyRouter.h"
 #include "platform/terminal/terminal.h"
 
 namespace kalmeron {

@@ -1,7 +1,7 @@
 // The functions the page's script calls, on the browser's main thread.
 #include <emscripten.h>
 
-#include "platform/web/WebPlatform.h"
+#include "platform/web/webPlatform.h"
 
 namespace kalmeron {
 

@@ -5,7 +5,7 @@
 #include "renderer/fastScan/routeChoice.h"
 #include "renderer/fastScan/scanSink.h"
 #include "renderer/fastScan/workerPool.h"
-#include "renderer/scan/RendererState.h"
+#include "renderer/scan/rendererState.h"
 #include "renderer/scan/scan.h"
 
 namespace kalmeron {

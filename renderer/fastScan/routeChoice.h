@@ -2,7 +2,7 @@
 // Which way a scan goes: on the workers, through the lanes on the calling
 // thread alone, or the reference scan; from the threads asked for and a
 // cheap look at the plane. Every way gives the same picture.
-#include "renderer/scan/RendererState.h"
+#include "renderer/scan/rendererState.h"
 
 namespace kalmeron {
 

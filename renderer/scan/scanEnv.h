@@ -7,7 +7,7 @@
 #include <concepts>
 #include <cstdint>
 
-#include "renderer/scan/RendererState.h"
+#include "renderer/scan/rendererState.h"
 #include "renderer/model/logSum.h"
 
 namespace kalmeron {

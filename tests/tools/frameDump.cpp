@@ -5,7 +5,7 @@
 #include <fstream>
 #include <iostream>
 
-#include "platform/fake/FakePlatform.h"
+#include "platform/fake/fakePlatform.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;

@@ -8,7 +8,7 @@
 
 #include "renderer/fastScan/private/pointLanes.h"
 #include "renderer/fastScan/private/pointRecord.h"
-#include "renderer/scan/RendererState.h"
+#include "renderer/scan/rendererState.h"
 
 namespace kalmeron {
 

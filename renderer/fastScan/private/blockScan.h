@@ -24,7 +24,7 @@
 // blocks itself, as on one thread.
 #include "renderer/fastScan/scanSink.h"
 #include "renderer/fastScan/workerPool.h"
-#include "renderer/scan/RendererState.h"
+#include "renderer/scan/rendererState.h"
 
 namespace kalmeron {
 

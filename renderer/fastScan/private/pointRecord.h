@@ -21,7 +21,7 @@
 
 #include "console/runTimeError.h"
 #include "renderer/fastScan/private/sumStep.h"
-#include "renderer/scan/RendererState.h"
+#include "renderer/scan/rendererState.h"
 
 namespace kalmeron {
 

@@ -1,4 +1,4 @@
-#include "platform/RunEnding.h"
+#include "platform/runEnding.h"
 
 namespace kalmeron {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/KeyRouter.h"
-#include "platform/Platform.h"
-#include "platform/RunEnding.h"
+#include "platform/keyRouter.h"
+#include "platform/platform.h"
+#include "platform/runEnding.h"
 
 namespace kalmeron {
 

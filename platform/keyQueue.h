@@ -7,7 +7,7 @@
 #include <mutex>
 #include <optional>
 
-#include "platform/PcKey.h"
+#include "platform/pcKey.h"
 
 namespace kalmeron {
 

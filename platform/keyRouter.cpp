@@ -1,4 +1,4 @@
-#include "platform/KeyRouter.h"
+#include "platform/keyRouter.h"
 
 namespace kalmeron {
 

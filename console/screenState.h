@@ -2,11 +2,11 @@
 // The display as the program sees it: a 640x480, 16-colour raster with an
 // 80x30 text grid over the same pixels.
 #include <cstdint>
-#include "console/CodePlace.h"
+#include "console/codePlace.h"
 #include "console/colourAttribute.h"
 #include <string_view>
 
-#include "platform/FrameBuffer.h"
+#include "platform/frameBuffer.h"
 
 namespace kalmeron {
 

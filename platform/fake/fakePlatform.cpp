@@ -1,4 +1,4 @@
-#include "platform/fake/FakePlatform.h"
+#include "platform/fake/fakePlatform.h"
 
 #include <algorithm>
 #include <chrono>

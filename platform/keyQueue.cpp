@@ -1,4 +1,4 @@
-#include "platform/KeyQueue.h"
+#include "platform/keyQueue.h"
 
 namespace kalmeron {
 

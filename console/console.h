@@ -1,8 +1,8 @@
 #pragma once
 // The two records of the console for one run, and the platform beneath.
-#include "console/RunTimeState.h"
-#include "console/ScreenState.h"
-#include "platform/Platform.h"
+#include "console/runTimeState.h"
+#include "console/screenState.h"
+#include "platform/platform.h"
 
 namespace kalmeron {
 

@@ -1,4 +1,4 @@
-#include "platform/web/WebPlatform.h"
+#include "platform/web/webPlatform.h"
 
 #include <emscripten.h>
 #include <fcntl.h>

@@ -12,9 +12,9 @@
 #include <optional>
 #include <vector>
 
-#include "platform/KeyRouter.h"
-#include "platform/Platform.h"
-#include "platform/RunEnding.h"
+#include "platform/keyRouter.h"
+#include "platform/platform.h"
+#include "platform/runEnding.h"
 #include "platform/sdl/bell.h"
 #include "platform/sdl/mainThreadTasks.h"
 #include "platform/keyboard/pcKeyboard.h"

@@ -1,4 +1,4 @@
-#include "platform/sdl/SdlPlatform.h"
+#include "platform/sdl/sdlPlatform.h"
 
 #include <SDL.h>
 

@@ -7,7 +7,7 @@
 // and "Hit any key" get their key.
 #include <mutex>
 
-#include "platform/KeyRouter.h"
+#include "platform/keyRouter.h"
 
 namespace kalmeron {
 

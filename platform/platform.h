@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "platform/FrameBuffer.h"
-#include "platform/KeyQueue.h"
-#include "platform/PcKey.h"
+#include "platform/frameBuffer.h"
+#include "platform/keyQueue.h"
+#include "platform/pcKey.h"
 
 namespace kalmeron {
 

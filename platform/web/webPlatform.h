@@ -7,9 +7,9 @@
 #include <atomic>
 #include <vector>
 
-#include "platform/KeyRouter.h"
-#include "platform/Platform.h"
-#include "platform/RunEnding.h"
+#include "platform/keyRouter.h"
+#include "platform/platform.h"
+#include "platform/runEnding.h"
 #include "platform/keyboard/pcKeyboard.h"
 #include "platform/web/domKeys.h"
 #include "platform/web/frameTurn.h"

@@ -8,9 +8,9 @@
 #include <optional>
 #include <span>
 
-#include "platform/KeyQueue.h"
-#include "platform/PcKey.h"
-#include "platform/Platform.h"
+#include "platform/keyQueue.h"
+#include "platform/pcKey.h"
+#include "platform/platform.h"
 
 namespace kalmeron {
 
