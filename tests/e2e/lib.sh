@@ -62,32 +62,28 @@ trap e2eCleanup EXIT
 
 # Starts a private X server on a free display and points DISPLAY at it. The
 # screen is 1280x1024 unless E2E_SCREEN says otherwise (WIDTHxHEIGHTxDEPTH).
+# The server picks the display itself and says which once it listens: a
+# number picked here could belong to a server this test cannot see (one of
+# another file system root shares the abstract sockets), and the test would
+# then talk to that one.
 startXvfb() {
     local screen=${E2E_SCREEN:-1280x1024x24}
-    local attempt display
-    for attempt in $(seq 1 20); do
-        display=$((90 + RANDOM % 400))
-        [[ -e /tmp/.X$display-lock || -e /tmp/.X11-unix/X$display ]] && continue
-        Xvfb ":$display" -screen 0 "$screen" -nolisten tcp -noreset >"$e2eWork/xvfb.log" 2>&1 &
-        e2eXvfbPid=$!
-        local waited
-        for waited in $(seq 1 100); do
-            if ! kill -0 "$e2eXvfbPid" 2>/dev/null; then
-                break  # lost a race for the display: try another
-            fi
-            if DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1; then
-                export DISPLAY=":$display"
-                e2eNote "Xvfb on $DISPLAY ($screen)"
-                return 0
-            fi
-            sleep 0.1
-        done
-        kill "$e2eXvfbPid" 2>/dev/null || true
-        wait "$e2eXvfbPid" 2>/dev/null || true
-        e2eXvfbPid=""
+    local display="" waited
+    Xvfb -displayfd 3 -screen 0 "$screen" -nolisten tcp -noreset 3>"$e2eWork/display" >"$e2eWork/xvfb.log" 2>&1 &
+    e2eXvfbPid=$!
+    for waited in $(seq 1 100); do
+        read -r display <"$e2eWork/display" && break  # the whole line, once written
+        display=""
+        kill -0 "$e2eXvfbPid" 2>/dev/null || break
+        sleep 0.1
     done
-    cat "$e2eWork/xvfb.log" >&2 || true
-    e2eFail "could not start Xvfb"
+    if [[ -z "$display" ]]; then
+        cat "$e2eWork/xvfb.log" >&2 || true
+        e2eFail "could not start Xvfb"
+    fi
+    export DISPLAY=":$display"
+    DISPLAY=":$display" xdotool getdisplaygeometry >/dev/null 2>&1 || e2eFail "Xvfb on $DISPLAY does not answer"
+    e2eNote "Xvfb on $DISPLAY ($screen)"
 }
 
 # A window manager on the private X server, for what only one can do (full
