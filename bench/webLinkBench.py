@@ -9,13 +9,14 @@ import asyncio
 import gzip
 import os
 import statistics
-import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(__file__), '..', 'tests', 'web'))
 from browser import Browser, Session, serve, waitFor  # noqa: E402
+
+sys.path.insert(0, os.path.dirname(__file__))
+from webPageBench import nativeSeconds  # noqa: E402  (the same entries: 1, 2, 4, 2, 4)
 
 ENTRIES = ['1', '2', '4', '2', '4']
 
@@ -49,17 +50,6 @@ async def linkOnce(browser, url):
     await page.call('Page.navigate', url='about:blank')
     await page.close()
     return seconds, threads
-
-
-def nativeSeconds(render, threads, runs):
-    samples = []
-    with tempfile.TemporaryDirectory() as work:
-        for _ in range(runs):
-            start = time.perf_counter()
-            subprocess.run([render, '--threads', str(threads), '-o', os.path.join(work, 'p.png'), *ENTRIES],
-                           check=True, capture_output=True)
-            samples.append(time.perf_counter() - start)
-    return statistics.median(samples)
 
 
 def pageBytes(webDir, threads):
