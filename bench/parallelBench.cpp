@@ -23,7 +23,7 @@ using namespace kalmeron;
 
 namespace {
 
-using screenSize::scanPoints;
+constexpr int64_t scanPoints = screenSize::grid.points();
 
 // What a scan leaves: the visible picture, the carried state and how it ended.
 struct ScanResult {

@@ -31,13 +31,15 @@ namespace {
 
 // Keeps the last colour of every point of the scan, the hidden ones included.
 struct RecordingEnv {
-    std::vector<int16_t> colours = std::vector<int16_t>(screenSize::scanPoints, -1);
+    ScanGrid grid = screenSize::grid;
+    std::vector<int16_t> colours = std::vector<int16_t>(grid.points(), -1);
     void poll() {}
-    void plot(int16_t column, int16_t row, int16_t colour) { colours[row * screenSize::scanColumns + column] = colour; }
+    void plot(int16_t column, int16_t row, int16_t colour) { colours[row * grid.columns + column] = colour; }
 };
 
 struct Outcome {
     std::vector<int16_t> colours;
+    int columns;
     uint32_t exponentSum;
     int16_t sumLimit, row, column;
     std::optional<std::pair<uint16_t, uint16_t>> failure;  // the error and its address
@@ -48,6 +50,7 @@ struct Plane {
     float firstStep, x1, x2, y1, y2;
     std::optional<uint16_t> error;
     bool costly = false;
+    int scale = 1;  // a poster's: the screen this many times wider and higher
 };
 
 // The sequential scan, the oracle; through scanOnCores, which may keep a
@@ -57,8 +60,8 @@ struct Plane {
 enum class Route { sequential, chosen, workers, lanesAlone };
 
 Outcome scanWith(Route route, unsigned threads, const Plane& p, WorkerPool* pool = nullptr) {
-    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
-    RecordingEnv env;
+    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale);
+    RecordingEnv env{scanGridOf(r)};
     Outcome out;
     EnvSink sink(env);
     try {
@@ -75,6 +78,7 @@ Outcome scanWith(Route route, unsigned threads, const Plane& p, WorkerPool* pool
     } catch (const RunTimeError& e) {
         out.failure = {e.code, codeAddress(e.where).offset};
     }
+    out.columns = env.grid.columns;
     out.colours = std::move(env.colours);
     out.exponentSum = std::bit_cast<uint32_t>(r.exponentSum);
     out.sumLimit = r.sumLimit;
@@ -95,8 +99,7 @@ void expectTheSequentialOutcome(const Outcome& got, const Outcome& sequential) {
             ++differing;
             first = std::min(first, i);
         }
-    EXPECT_EQ(differing, 0u) << "first at row " << first / screenSize::scanColumns << ", column "
-                             << first % screenSize::scanColumns;
+    EXPECT_EQ(differing, 0u) << "first at row " << first / got.columns << ", column " << first % got.columns;
 }
 
 void PrintTo(const Plane& p, std::ostream* os) { *os << p.name; }
@@ -117,7 +120,7 @@ TEST_P(ParallelScanPlane, EveryRouteGivesTheSequentialScansOutcome) {
     if (p.error) {
         EXPECT_EQ(sequential.failure->first, *p.error);
     }
-    RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+    RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale);
     for (auto [threads, route] : {std::pair{2u, Route::workers}, {3u, Route::workers}, {7u, Route::workers},
                                   {7u, Route::chosen}, {1u, Route::chosen}}) {
         if (route == Route::workers && !workersCanShare(plane, threads)) continue;
@@ -145,6 +148,11 @@ const Plane planes[] = {
     Plane{"theFirstFreshSumComesLate", 250, -100, -100, -100, -100, {}},
     Plane{"full12424", 1, 2, 4, 2, 4, {}, true},
     Plane{"warmupEscapesWithLongCarriedSums", 1, -3, 12, -3, 12, {}, true},
+    // Posters: the scan of a finer grid, in the same order with the same carried state.
+    Plane{"step255EscapesCarrySumsAtScale3", 255, 2, 4, 2, 4, {}, false, 3},
+    Plane{"zeroWidthSumsCarriedAcrossRowsAtScale2", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}, false, 2},
+    Plane{"overflowInASumStepMidScanAtScale2", 256, 0, 0, 0, 2E14f, errorNumber::overflow, false, 2},
+    Plane{"onlyWarmupEscapesSumLimitStaysZeroAtScale2", 1, -4.5f, 40, -4.5f, 40, {}, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Planes, ParallelScanPlane, testing::ValuesIn(planes),
@@ -162,7 +170,7 @@ TEST_P(ParallelScanInLanes, GiveTheSequentialScansOutcome) {
 std::vector<Plane> cheapPlanesInLanes() {
     std::vector<Plane> taken;
     for (const Plane& p : planes)
-        if (!p.costly && lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2))) taken.push_back(p);
+        if (!p.costly && lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale))) taken.push_back(p);
     return taken;
 }
 
@@ -294,7 +302,7 @@ TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
                 EXPECT_THROW(scanInLanes(r, sink), BreakRequest);
             for (size_t i = 0; i < env.colours.size(); ++i)
                 ASSERT_EQ(env.colours[i] >= 0, i < size_t(stopAt - 1)) << i;
-            EXPECT_EQ(r.row * screenSize::scanColumns + r.column, stopAt - 1);
+            EXPECT_EQ(r.row * screenSize::grid.columns + r.column, stopAt - 1);
         }
     }
 }

@@ -38,8 +38,8 @@ struct CarriedState {
 
 RendererState atPoint(const RendererState& plane, int index, CarriedState carried) {
     RendererState r = plane;
-    r.row = static_cast<int16_t>(index / screenSize::scanColumns);
-    r.column = static_cast<int16_t>(index % screenSize::scanColumns);
+    r.row = static_cast<int16_t>(index / screenSize::grid.columns);
+    r.column = static_cast<int16_t>(index % screenSize::grid.columns);
     r.exponentSum = carried.sum;
     r.sumLimit = carried.sumLimit;
     return r;
@@ -112,7 +112,7 @@ TEST(Replay, FromAnyCarriedStateEqualsTheReferenceScan) {
         bool lanes = lanesFit(firstLaneStep(plane), plane.stepLimit);
         int escapes = 0, laneRecords = 0;
         std::vector<SumStep> steps(maxSumSteps), laneSteps(blockPoints * maxSumSteps);
-        for (int index = 0; index < screenSize::scanPoints; index += 101) {
+        for (int index = 0; index < screenSize::grid.points(); index += 101) {
             // The worker's records, with the sum steps and without, and the lanes' where they take the point.
             std::vector<std::pair<const char*, PointRecord>> records;
             std::vector<std::vector<SumStep>> recordSteps;
@@ -126,7 +126,7 @@ TEST(Replay, FromAnyCarriedStateEqualsTheReferenceScan) {
             for (bool keepSumSteps : {true, false}) {
                 if (!lanes) break;
                 LaneResults results;
-                int count = std::min(blockPoints, screenSize::scanPoints - index);
+                int count = std::min(blockPoints, static_cast<int>(screenSize::grid.points()) - index);
                 computeRowsInLanes(plane, index, count, keepSumSteps, laneSteps.data(), results);
                 if (!laneResultFits(results, 0, keepSumSteps)) continue;
                 PointRecord record;

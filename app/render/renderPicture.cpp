@@ -9,8 +9,7 @@ namespace kalmeron {
 
 namespace {
 
-using screenSize::scanColumns;
-using screenSize::scanPoints;
+constexpr ScanGrid grid = screenSize::grid;
 // Points between two looks at the clock.
 constexpr int pointsPerClockRead = 1024;
 
@@ -45,7 +44,7 @@ struct FrameEnv {
         row = y;
         if (--untilClockRead > 0) return;
         untilClockRead = pointsPerClockRead;
-        if (progress) progress->show((row * scanColumns + column) / double(scanPoints), ProgressClock::now());
+        if (progress) progress->show((row * grid.columns + column) / double(grid.points()), ProgressClock::now());
     }
 };
 

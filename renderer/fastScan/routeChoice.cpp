@@ -14,9 +14,6 @@ namespace kalmeron {
 
 namespace {
 
-using screenSize::scanColumns;
-using screenSize::scanPoints;
-
 // Counts a point's polls, about five a map step: its work, as a worker
 // would do it before any sum is carried.
 struct CountingEnv {
@@ -42,15 +39,22 @@ constexpr int escapePolls = 5 * maxSumSteps / 2;  // a carried escape's sum step
 // carry its steps.
 long workOf(const Sample& s) { return s.polls + (s.sumStarted ? long{s.escapes} * escapePolls : 0); }
 
-// Every stride-th point in scan order, over rows and columns, until one
-// fails (the scan ends there) or `enough` holds for the sample so far.
+// The program's screen has this many points; a poster's sample is as
+// large, its stride as many times longer as its scan.
+constexpr int64_t screenPoints = screenSize::grid.points();
+
+// Every stride-th point in scan order, over rows and columns (the stride
+// as on the program's screen), until one fails (the scan ends there) or
+// `enough` holds for the sample so far.
 template <class Enough>
-Sample samplePlane(const RendererState& plane, int stride, Enough enough) {
+Sample samplePlane(const RendererState& plane, int screenStride, Enough enough) {
     Sample sample;
-    for (int index = 0; index < scanPoints; index += stride) {
+    const ScanGrid grid = scanGridOf(plane);
+    const int64_t stride = std::max<int64_t>(screenStride, screenStride * grid.points() / screenPoints);
+    for (int64_t index = 0; index < grid.points(); index += stride) {
         RendererState w = plane;
-        w.row = static_cast<int16_t>(index / scanColumns);
-        w.column = static_cast<int16_t>(index % scanColumns);
+        w.row = static_cast<int16_t>(index / grid.columns);
+        w.column = static_cast<int16_t>(index % grid.columns);
         w.sumLimit = INT16_MIN;
         CountingEnv env;
         try {
@@ -80,7 +84,7 @@ bool worthSharing(const RendererState& plane) {
     // It stops as soon as the work is clearly enough, so a costly picture
     // pays little for the estimate.
     constexpr int stride = 61;
-    constexpr int samples = (scanPoints + stride - 1) / stride;
+    constexpr long samples = (screenPoints + stride - 1) / stride;
     constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
     auto enough = [](const Sample& s) { return workOf(s) > pollsPerPoint * samples; };
     return enough(samplePlane(plane, stride, enough));

@@ -7,9 +7,10 @@
 
 namespace kalmeron {
 
-// The bounds and steps of the plane from the five parameters.
+// The bounds and steps of the plane from the five parameters, on the
+// program's screen or on one `scale` times wider and higher (1 to maxScale).
 template <PollingEnv Env>
-void derivePlane(RendererState& r, Env& env) {
+void derivePlane(RendererState& r, Env& env, int scale = 1) {
     env.poll();
     r.xMin = -r.x1;
     r.xMax = r.x2;
@@ -17,8 +18,8 @@ void derivePlane(RendererState& r, Env& env) {
     r.yMax = r.y2;
 
     env.poll();
-    r.screenWidth = screenSize::width;
-    r.screenHeight = screenSize::height;
+    r.screenWidth = static_cast<int16_t>(screenSize::width * scale);
+    r.screenHeight = static_cast<int16_t>(screenSize::height * scale);
     r.stepLimit = 256;
     r.escapeLimit = storeExactly(1E16, CodePlace::escapeLimit);
 
@@ -67,9 +68,11 @@ void scanPlane(RendererState& r, Env& env) {
     }
 }
 
+inline ScanGrid scanGridOf(const RendererState& r) { return scanGridOf(r.screenWidth, r.screenHeight); }
+
 // The renderer's variables for five parameters with the plane derived: what
-// the main sequence holds when its scan begins.
-inline RendererState planeOf(float firstStep, float x1, float x2, float y1, float y2) {
+// the main sequence holds when its scan begins, or a poster's at `scale`.
+inline RendererState planeOf(float firstStep, float x1, float x2, float y1, float y2, int scale = 1) {
     RendererState r{};
     r.firstStep = firstStep;
     r.x1 = x1;
@@ -79,7 +82,7 @@ inline RendererState planeOf(float firstStep, float x1, float x2, float y1, floa
     struct {
         void poll() {}
     } quiet;
-    derivePlane(r, quiet);
+    derivePlane(r, quiet, scale);
     return r;
 }
 

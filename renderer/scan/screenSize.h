@@ -1,17 +1,30 @@
 #pragma once
 // The screen the picture fills, mode 12's 640 x 480, and the points of its
-// scan: columns 0 to 640 and rows 0 to 480, the bounds included.
+// scan: columns 0 to screenWidth and rows 0 to screenHeight, the bounds
+// included. A poster is the same program on a screen `scale` times wider
+// and higher; the program's own screen is scale 1.
 #include <cstdint>
 
 namespace kalmeron {
+
+// The points a scan visits, from the screen it scans: one more than the
+// screen each way.
+struct ScanGrid {
+    int columns, rows;
+    constexpr int64_t points() const { return int64_t{columns} * rows; }
+};
+
+constexpr ScanGrid scanGridOf(int16_t screenWidth, int16_t screenHeight) {
+    return {screenWidth + 1, screenHeight + 1};
+}
 
 namespace screenSize {
 
 constexpr int16_t width = 640;
 constexpr int16_t height = 480;
-constexpr int scanColumns = width + 1;
-constexpr int scanRows = height + 1;
-constexpr int scanPoints = scanColumns * scanRows;
+constexpr ScanGrid grid = scanGridOf(width, height);
+// 640 x 32 = 20480 leaves the 16-bit column counter room to pass its bound.
+constexpr int maxScale = 32;
 
 }  // namespace screenSize
 

@@ -7,8 +7,6 @@
 
 namespace kalmeron {
 
-using screenSize::scanColumns;
-
 int16_t firstLaneStep(const RendererState& plane) {
     return plane.firstStep >= 0 && plane.firstStep <= 32767 ? static_cast<int16_t>(std::lrint(plane.firstStep))
                                                             : int16_t{-1};
@@ -22,6 +20,7 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, bool k
     float columnRates[blockPoints];
     bool ratesFine[blockPoints];
     out.keepSumSteps = keepSumSteps;
+    const int scanColumns = scanGridOf(plane).columns;
     for (int start = 0; start < count;) {
         int row = (first + start) / scanColumns;
         int end = std::min(count, (row + 1) * scanColumns - first);

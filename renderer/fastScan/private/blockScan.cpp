@@ -16,9 +16,6 @@ namespace kalmeron {
 
 namespace {
 
-using screenSize::scanColumns;
-using screenSize::scanPoints;
-
 inline void cpuRelax() {
 #if defined(__x86_64__) || defined(__i386__)
     __builtin_ia32_pause();
@@ -47,8 +44,11 @@ public:
     BlockScan(const RendererState& plane, unsigned workers, WorkerPool& pool)
         : plane_(plane),
           pool_(pool),
-          workers_(workers > 0 ? pool.reserve(std::min(workers, unsigned{blockCount})) : 0),
-          window_(workers_ > 0 ? std::min(static_cast<int>(4 * workers_), blockCount) : 1),
+          scanColumns_(scanGridOf(plane).columns),
+          scanPoints_(static_cast<int>(scanGridOf(plane).points())),
+          blockCount_((scanPoints_ + blockPoints - 1) / blockPoints),
+          workers_(workers > 0 ? pool.reserve(std::min(workers, unsigned(blockCount_))) : 0),
+          window_(workers_ > 0 ? std::min(static_cast<int>(4 * workers_), blockCount_) : 1),
           wakeBatch_(std::max(1, window_ / 4)),
           slots_(window_) {
         for (Slot& slot : slots_) slot.sumSteps.reset(new SumStep[blockPoints * maxSumSteps]);
@@ -64,16 +64,16 @@ public:
     }
 
     void settle(RendererState& r, ScanSink& sink) {
-        for (int block = 0; block < blockCount; ++block) {
+        for (int block = 0; block < blockCount_; ++block) {
             Slot& slot = slots_[block % window_];
             if (workers_ > 0)
                 awaitBlock(slot, block);
             else
                 computeBlock(slot, block);
             int first = block * blockPoints;
-            for (int i = 0; i < blockPoints && first + i < scanPoints; ++i) {
-                r.row = static_cast<int16_t>((first + i) / scanColumns);
-                r.column = static_cast<int16_t>((first + i) % scanColumns);
+            for (int i = 0; i < blockPoints && first + i < scanPoints_; ++i) {
+                r.row = static_cast<int16_t>((first + i) / scanColumns_);
+                r.column = static_cast<int16_t>((first + i) % scanColumns_);
                 sink.poll();
                 const PointRecord* record = &slot.records[i];
                 const SumStep* sumSteps = &slot.sumSteps[i * maxSumSteps];
@@ -118,17 +118,15 @@ public:
     double scalarShare(int blocks) {
         int points = 0, scalar = 0;
         for (int k = 0; k < blocks; ++k) {
-            int block = static_cast<int>(int64_t{k} * blockCount / blocks);
+            int block = static_cast<int>(int64_t{k} * blockCount_ / blocks);
             computeBlock(slots_[0], block);
-            points += std::min(blockPoints, scanPoints - block * blockPoints);
+            points += std::min(blockPoints, scanPoints_ - block * blockPoints);
             scalar += slots_[0].scalarPoints;
         }
         return double(scalar) / points;
     }
 
 private:
-    static constexpr int blockCount = (scanPoints + blockPoints - 1) / blockPoints;
-
     struct Slot {
         std::atomic<int> readyBlock{-1};
         int tailStart;     // from here on the worker settled the points itself
@@ -166,7 +164,7 @@ private:
 
     void releaseSlot(int settledBlocks) {
         settled_.store(settledBlocks);
-        if ((settledBlocks % wakeBatch_ == 0 || settledBlocks == blockCount) && sleepingWorkers_.load() > 0)
+        if ((settledBlocks % wakeBatch_ == 0 || settledBlocks == blockCount_) && sleepingWorkers_.load() > 0)
             settled_.notify_all();
     }
 
@@ -194,7 +192,7 @@ private:
     // False if the scan was stopped meanwhile.
     bool computeBlock(Slot& slot, int block) {
         int first = block * blockPoints;
-        int count = std::min(blockPoints, scanPoints - first);
+        int count = std::min(blockPoints, scanPoints_ - first);
         bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
         LaneResults lanes;
         SumStep* sumSteps = slot.sumSteps.get();
@@ -218,7 +216,7 @@ private:
     void work() {
         for (;;) {
             int block = nextBlock_.fetch_add(1, std::memory_order_relaxed);
-            if (block >= blockCount) return;
+            if (block >= blockCount_) return;
             awaitSlot(block);
             if (stop_.load()) return;
             Slot& slot = slots_[block % window_];
@@ -229,6 +227,9 @@ private:
 
     const RendererState plane_;
     WorkerPool& pool_;
+    const int scanColumns_;
+    const int scanPoints_;  // 314 million at the largest scale: an int's
+    const int blockCount_;
     const unsigned workers_;
     const bool lanesFit_ = lanesFit(firstLaneStep(plane_), plane_.stepLimit);
     const int window_;

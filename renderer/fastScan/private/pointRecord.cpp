@@ -9,8 +9,6 @@
 
 namespace kalmeron {
 
-using screenSize::scanColumns;
-
 namespace {
 
 // Watches one point computed on a worker, from a zero sum.
@@ -50,8 +48,9 @@ struct RecordingEnv {
 
 void computePoint(const RendererState& plane, int index, PointRecord& record, SumStep* sumSteps, bool wantSumSteps) {
     RendererState w = plane;
-    w.row = static_cast<int16_t>(index / scanColumns);
-    w.column = static_cast<int16_t>(index % scanColumns);
+    const int columns = scanGridOf(plane).columns;
+    w.row = static_cast<int16_t>(index / columns);
+    w.column = static_cast<int16_t>(index % columns);
     // Run every sum step (settling cuts them to the carried limit), or, when
     // they are not wanted, none: a limit below any step ends the point right
     // after a warm-up escape, and the sum loop's own start sets it anyway.
