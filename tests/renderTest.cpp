@@ -12,7 +12,7 @@
 
 #include "app/render/commandLine.h"
 #include "app/render/parameterCheck.h"
-#include "app/render/progressBar.h"
+#include "app/render/progressLine.h"
 #include "app/render/renderTool.h"
 #include "console/palette.h"
 #include "platform/png/indexedPng.h"
@@ -525,24 +525,49 @@ TEST(Palette, ScreenShowsTheSharedColours) {
     EXPECT_EQ(shared[15].r, 255);
 }
 
-TEST(ProgressBar, QuietForASecondThenDrawsOnChangeAndErasesItself) {
+TEST(ProgressLine, TellsRowsPercentAndTimeLeft) {
+    using std::chrono::seconds;
+    struct Case {
+        int rowsDone, rows;
+        double fraction;
+        double elapsed;
+        const char* text;
+    } cases[] = {
+        {3120, 7681, 0.40625, 49.3, "row 3120 of 7681  40%  1:12 left"},
+        {0, 481, 0.0, 2.0, "row 0 of 481   0%"},                        // no rate yet: no time left
+        {480, 481, 1.0, 9.0, "row 480 of 481 100%  0:00 left"},
+        {1, 15361, 0.0001, 1.5, "row 1 of 15361   0%  4:09:58 left"},   // hours past the first
+        {9, 481, 1.5, 3.0, "row 9 of 481 100%  0:00 left"},             // a fraction past the end is the end
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(progressText(c.rowsDone, c.rows, c.fraction, std::chrono::duration<double>(c.elapsed)), c.text);
+    }
+}
+
+TEST(ProgressLine, QuietForASecondThenRedrawsAFewTimesASecondAndErasesItself) {
     CapturedStream err;
     ProgressClock::time_point start{};
-    ProgressBar bar{err.file, start};
+    ProgressLine line{err.file, start};
     using std::chrono::milliseconds;
-    bar.show(0.3, start + milliseconds(900));
+    line.show(10, 481, 0.02, start + milliseconds(900));
     EXPECT_EQ(err.text(), "");
-    bar.erase();
+    line.erase();
     EXPECT_EQ(err.text(), "");  // nothing to erase
 
-    bar.show(0.42, start + milliseconds(1100));
-    bar.show(0.425, start + milliseconds(1200));  // same percentage: not redrawn
-    bar.show(1.0, start + milliseconds(1300));
+    line.show(200, 481, 0.42, start + milliseconds(1100));
+    line.show(210, 481, 0.44, start + milliseconds(1200));  // too soon after: not redrawn
+    line.show(480, 481, 1.0, start + milliseconds(1400));
+    std::string first = "row 200 of 481  42%  0:02 left";
+    std::string last = "row 480 of 481 100%  0:00 left";
     std::string drawn = err.text();
-    EXPECT_EQ(drawn, progressLine(42) + progressLine(100));
-    EXPECT_EQ(progressLine(42), "\r[#####################                             ]  42%");
-    bar.erase();
-    EXPECT_EQ(err.text().substr(drawn.size()), "\r" + std::string(progressLine(0).size() - 1, ' ') + "\r");
+    EXPECT_EQ(drawn, "\r" + first + "\r" + last);
+    line.show(7, 9, 0.5, start + milliseconds(1700));  // shorter: blanks over the rest of the last
+    std::string shorter = "row 7 of 9  50%  0:02 left";
+    EXPECT_EQ(err.text().substr(drawn.size()), "\r" + shorter + std::string(last.size() - shorter.size(), ' '));
+    drawn = err.text();
+    line.erase();
+    EXPECT_EQ(err.text().substr(drawn.size()), "\r" + std::string(last.size(), ' ') + "\r");
 }
 
 }  // namespace

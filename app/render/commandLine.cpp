@@ -10,7 +10,7 @@
 namespace kalmeron {
 
 const char usageText[] =
-    "usage: kalmeron-render [-t N] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
+    "usage: kalmeron-render [-s N] [-t N] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
     "Renders the 640x480 picture for the five numbers, read as the prompts read\n"
     "them, and writes it as an indexed PNG in the 16 colours of the screen.\n"
     "  FIRSTSTEP  the first step, rounded to an integer: 0 to 256 draw, 257 to\n"
@@ -18,6 +18,8 @@ const char usageText[] =
     "             \"Subscript out of range\", more than 32767 in \"Overflow\"\n"
     "  X1 X2      the left edge of the plane is -X1, the right edge X2\n"
     "  Y1 Y2      the top row is -Y1, the bottom row Y2\n"
+    "  -s, --scale=N    the picture of a screen N times wider and higher, N from 1\n"
+    "                   to 32: 640N x 480N pixels (--scale 8: 5120 x 3840)\n"
     "  -t, --threads=N  scan on N threads, 1 to 1024 (default: one per core;\n"
     "                   1 scans on this thread alone)\n"
     "  -o, --output=FILE  write the picture to FILE, replacing it only once the\n"
@@ -25,6 +27,8 @@ const char usageText[] =
     "                   not be a terminal); without -o, the next free name\n"
     "                   kalmeron-0001.png, kalmeron-0002.png, ... in the current\n"
     "                   directory, printed on standard output\n"
+    "  -q, --quiet      no progress line (it is shown only on a terminal, for\n"
+    "                   pictures that take more than a second)\n"
     "  -h, --help       print this and exit\n"
     "  -V, --version    print the version and exit\n"
     "  --               every argument after it is a number\n"
@@ -37,16 +41,16 @@ const char usageText[] =
 
 namespace {
 
-// A count of threads: decimal digits only, 1 to maxThreads.
-bool parseThreads(const std::string& text, unsigned& threads) {
+// A whole number of decimal digits only, 1 to `most`.
+bool parseCount(const std::string& text, unsigned most, unsigned& count) {
     if (text.empty() || text.size() > 4) return false;
     unsigned value = 0;
     for (char c : text) {
         if (c < '0' || c > '9') return false;
         value = value * 10 + static_cast<unsigned>(c - '0');
     }
-    if (value < 1 || value > maxThreads) return false;
-    threads = value;
+    if (value < 1 || value > most) return false;
+    count = value;
     return true;
 }
 
@@ -72,6 +76,8 @@ constexpr option longOptions[] = {
     {"version", no_argument, nullptr, 'V'},
     {"output", required_argument, nullptr, 'o'},
     {"threads", required_argument, nullptr, 't'},
+    {"scale", required_argument, nullptr, 's'},
+    {"quiet", no_argument, nullptr, 'q'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -113,7 +119,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
         }
         int before = optind;
-        int c = getopt_long(argc, argv.data(), "+:hVo:t:", longOptions, nullptr);
+        int c = getopt_long(argc, argv.data(), "+:hVqo:s:t:", longOptions, nullptr);
         inCluster = optind == before;
         // For the messages: a long option is named as written, a short one by its letter.
         const std::string& taken = texts[before];
@@ -131,9 +137,20 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             line.outputPath = optarg;
             break;
         case 't':
-            if (!parseThreads(optarg, line.threads))
+            if (!parseCount(optarg, maxThreads, line.threads))
                 return usageError("--threads wants a whole number from 1 to " + std::to_string(maxThreads) + ", not " +
                                   quotedArgument(optarg));
+            break;
+        case 's': {
+            unsigned scale = 0;
+            if (!parseCount(optarg, maxScale, scale))
+                return usageError("--scale wants a whole number from 1 to " + std::to_string(maxScale) + ", not " +
+                                  quotedArgument(optarg));
+            line.scale = static_cast<int>(scale);
+            break;
+        }
+        case 'q':
+            line.quiet = true;
             break;
         case ':':
             return usageError("option " + quotedArgument(name) + " needs an argument");

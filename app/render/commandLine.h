@@ -5,17 +5,22 @@
 #include <string>
 #include <vector>
 
+#include "renderer/scan/screenSize.h"
+
 namespace kalmeron {
 
 struct CommandLine {
     enum Kind { render, help, version, usageError } kind = render;
     std::string problem;  // for usageError: what was wrong, one line
     unsigned threads = 0;  // 0: one per core
+    int scale = 1;  // the screen scale times wider and higher: a picture of 640 scale x 480 scale
+    bool quiet = false;  // no progress line
     std::string outputPath;  // empty: the next free kalmeron-NNNN.png; "-": standard output
     std::vector<std::string> numbers;  // exactly five for render
 };
 
 constexpr unsigned maxThreads = 1024;
+constexpr int maxScale = screenSize::maxScale;
 
 // `args` without the program name.
 CommandLine parseCommandLine(const std::vector<std::string>& args);

@@ -12,8 +12,6 @@
 #include <cstring>
 #include <optional>
 
-#include "console/palette.h"
-#include "platform/png/indexedPng.h"
 #include "platform/png/numberedFile.h"
 
 namespace kalmeron {
@@ -32,13 +30,19 @@ struct Descriptor {
     }
 };
 
+}  // namespace
+
 // Where the picture goes: a name in an open directory, and the mode of the
 // file it replaces (none: a new file, whose mode the umask gives).
-struct Place {
+struct PictureFile::Place {
     Descriptor directory;
     std::string name;
     std::optional<mode_t> mode;
 };
+
+namespace {
+
+using Place = PictureFile::Place;
 
 std::string directoryOf(const std::string& path) {
     size_t slash = path.rfind('/');
@@ -130,55 +134,47 @@ int createTemporary(int directoryFd, UnfinishedFile& unfinished) {
     return -1;
 }
 
-// Closes `fd`.
-bool writePng(int fd, const std::vector<uint8_t>& attributes, bool sync, std::string& error) {
-    std::FILE* out = fdopen(fd, "wb");
-    if (!out) {
-        error = std::strerror(errno);
-        close(fd);
-        return false;
-    }
-    bool written = writeIndexedPng(out, attributes.data(), modeTwelvePalette(), error);
-    if (written && sync && fsync(fd) != 0 && errno != EINVAL) {
-        written = false;
-        error = std::strerror(errno);
-    }
-    if (std::fclose(out) != 0 && written) {
-        written = false;
-        error = std::strerror(errno);
-    }
-    return written;
+}  // namespace
+
+PictureFile::PictureFile(UnfinishedFile& unfinished) : unfinished_(unfinished) {}
+
+PictureFile::~PictureFile() {
+    if (out_) std::fclose(out_);
+    if (!temporary_) return;
+    std::lock_guard hold(unfinished_.lock);
+    unlinkat(directory_, unfinished_.name.c_str(), 0);
+    unfinished_.name.clear();
+    unfinished_.directoryFd = -1;
+    close(directory_);
 }
 
-// Into a temporary file in the place's directory, which then takes the
-// place's name (replacing the file there) or, for a place without one, the
-// next free numbered name, which it returns in `claimed`.
-bool writeInPlace(Place& place, const std::vector<uint8_t>& attributes, UnfinishedFile& unfinished,
-                  std::string& claimed, std::string& error) {
-    int fd = createTemporary(place.directory.fd, unfinished);
+bool PictureFile::openStream(int fd, std::string& error) {
+    out_ = fdopen(fd, "wb");
+    if (out_) return true;
+    error = std::strerror(errno);
+    close(fd);
+    return false;
+}
+
+// Into a temporary file in the place's directory, which at the end takes
+// the place's name (replacing the file there) or, for a place without one,
+// the next free numbered name.
+bool PictureFile::openInPlace(Place& place, std::string& error) {
+    int fd = createTemporary(place.directory.fd, unfinished_);
     if (fd < 0) return fail(error, errno);
+    // The directory stays open with the record, which names it.
+    directory_ = place.directory.fd;
+    place.directory.fd = -1;
+    temporary_ = true;
+    finalName_ = place.name;
     if (place.mode) fchmod(fd, *place.mode);
-    bool written = writePng(fd, attributes, true, error);
-
-    std::lock_guard hold(unfinished.lock);
-    const char* temporary = unfinished.name.c_str();
-    if (written && place.name.empty()) {
-        claimed = renameToNumbered(place.directory.fd, temporary);
-        written = !claimed.empty() || fail(error, errno);
-    } else if (written && renameat(place.directory.fd, temporary, place.directory.fd, place.name.c_str()) != 0) {
-        written = fail(error, errno);
-    }
-    if (!written) unlinkat(place.directory.fd, temporary, 0);
-    unfinished.name.clear();
-    unfinished.directoryFd = -1;
-    return written;
+    return openStream(fd, error);
 }
 
-bool writeNamed(const std::string& path, const std::vector<uint8_t>& attributes, UnfinishedFile& unfinished,
-                std::string& error) {
+bool PictureFile::openNamed(const std::string& path, std::string& error) {
     // The target as the shell's `>` finds it, but not cut short: an existing
     // file is replaced only by a whole picture.
-    int fd = open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
     Place place;
     if (fd >= 0) {
         struct stat opened;
@@ -186,7 +182,7 @@ bool writeNamed(const std::string& path, const std::vector<uint8_t>& attributes,
             close(fd);
             return fail(error, errno);
         }
-        if (!S_ISREG(opened.st_mode)) return writePng(fd, attributes, false, error);
+        if (!S_ISREG(opened.st_mode)) return openStream(fd, error);
         close(fd);
         if (!placeOfOpened(path, opened, place, error)) return false;
         place.mode = opened.st_mode & 07777;
@@ -195,30 +191,42 @@ bool writeNamed(const std::string& path, const std::vector<uint8_t>& attributes,
     } else {
         struct stat link;
         bool isLink = lstat(path.c_str(), &link) == 0 && S_ISLNK(link.st_mode);
-        if (!(isLink ? placeAtLinksEnd(path, unfinished, place, error) : openPlace(path, place, error))) return false;
+        if (!(isLink ? placeAtLinksEnd(path, unfinished_, place, error) : openPlace(path, place, error))) return false;
     }
-    std::string unused;
-    return writeInPlace(place, attributes, unfinished, unused, error);
+    return openInPlace(place, error);
 }
 
-}  // namespace
-
-PictureFileResult writePictureFile(const std::string& path, const std::vector<uint8_t>& attributes,
-                                   UnfinishedFile& unfinished) {
-    PictureFileResult result;
-    if (!path.empty()) {
-        result.name = path;
-        result.written = writeNamed(path, attributes, unfinished, result.error);
-        return result;
-    }
+bool PictureFile::open(const std::string& path, std::string& error) {
+    if (!path.empty()) return openNamed(path, error);
     Place current;
-    current.directory.fd = open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (current.directory.fd < 0)
-        fail(result.error, errno);
-    else
-        result.written = writeInPlace(current, attributes, unfinished, result.name, result.error);
-    if (!result.written) result.name = "kalmeron-NNNN.png";
-    return result;
+    current.directory.fd = ::open(".", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (current.directory.fd < 0) return fail(error, errno);
+    return openInPlace(current, error);
+}
+
+bool PictureFile::finish(std::string& claimed, std::string& error) {
+    std::FILE* out = out_;
+    out_ = nullptr;
+    bool written = true;
+    if (temporary_ && (std::fflush(out) != 0 || (fsync(fileno(out)) != 0 && errno != EINVAL)))
+        written = fail(error, errno);
+    if (std::fclose(out) != 0 && written) written = fail(error, errno);
+    if (!temporary_) return written;
+
+    std::lock_guard hold(unfinished_.lock);
+    const char* temporary = unfinished_.name.c_str();
+    if (written && finalName_.empty()) {
+        claimed = renameToNumbered(directory_, temporary);
+        written = !claimed.empty() || fail(error, errno);
+    } else if (written && renameat(directory_, temporary, directory_, finalName_.c_str()) != 0) {
+        written = fail(error, errno);
+    }
+    if (!written) unlinkat(directory_, temporary, 0);
+    unfinished_.name.clear();
+    unfinished_.directoryFd = -1;
+    close(directory_);
+    temporary_ = false;
+    return written;
 }
 
 }  // namespace kalmeron

@@ -11,11 +11,12 @@
 #include "app/render/namedDescriptor.h"
 #include "app/render/parameterCheck.h"
 #include "app/render/pictureFile.h"
+#include "app/render/pictureTexts.h"
 #include "app/render/renderPicture.h"
 #include "console/palette.h"
 #include "console/runToEnding.h"
 #include "platform/cores.h"
-#include "platform/png/indexedPng.h"
+#include "platform/png/indexedPngStream.h"
 #include "renderer/codeAddress.h"
 #include "renderer/fastScan/parallelScan.h"
 #include "renderer/versionNotice.h"
@@ -55,57 +56,83 @@ int finishPrinting(const RenderStreams& streams, bool printedAll) {
     return renderStatus::notWritten;
 }
 
-// Into one of the tool's own descriptors (standard output for "-"). A
-// reader that closed the pipe early wanted no more: that is no failure
-// worth a message, only a status.
-bool writeToDescriptor(const Picture& picture, int descriptor, const std::string& path, const RenderStreams& streams) {
-    std::string error;
-    std::FILE* out = descriptor == 1 ? streams.out : descriptor == 2 ? streams.err : nullptr;
-    bool written = false;
-    if (out) {
-        written = writeIndexedPng(out, picture.attributes.data(), modeTwelvePalette(), error);
-    } else {
-        int copy = fcntl(descriptor, F_DUPFD_CLOEXEC, 3);
-        std::FILE* own = copy >= 0 ? fdopen(copy, "wb") : nullptr;
-        if (!own) {
-            error = std::strerror(errno);
-            if (copy >= 0) close(copy);
-        } else {
-            written = writeIndexedPng(own, picture.attributes.data(), modeTwelvePalette(), error);
-            if (std::fclose(own) != 0 && written) {
-                written = false;
-                error = std::strerror(errno);
-            }
-        }
+// Where the picture goes, open before the scan: one of the tool's own
+// descriptors (standard output for "-"), written into as it is, or a file.
+struct Output {
+    std::string path;
+    std::optional<int> descriptor;
+    std::FILE* stream = nullptr;
+    std::FILE* copy = nullptr;  // of a descriptor other than 1 and 2, closed at the end
+    PictureFile file;
+
+    explicit Output(UnfinishedFile& unfinished) : file(unfinished) {}
+    ~Output() {
+        if (copy) std::fclose(copy);
     }
-    if (written) return true;
-    if (error == std::strerror(EPIPE)) return false;
-    if (descriptor == 1)
+};
+
+// "cannot write ...: why", except for a reader that closed the pipe early:
+// it wanted no more, which is no failure worth a message, only a status.
+void cannotWrite(const Output& output, const std::string& shownName, const std::string& error,
+                 const RenderStreams& streams) {
+    if (output.descriptor && error == std::strerror(EPIPE)) return;
+    if (output.descriptor == 1)
         std::fprintf(streams.err, "%s: cannot write the picture to standard output: %s\n", toolName, error.c_str());
     else
-        std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, path.c_str(), error.c_str());
+        std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, shownName.c_str(), error.c_str());
+}
+
+std::string shownName(const std::string& path) { return path.empty() ? "kalmeron-NNNN.png" : path; }
+
+bool openOutput(Output& output, const RenderStreams& streams) {
+    std::string error;
+    output.descriptor = output.path == "-" ? 1 : namedDescriptor(output.path);
+    if (!output.descriptor) {
+        if (output.file.open(output.path, error)) {
+            output.stream = output.file.stream();
+            return true;
+        }
+    } else if (*output.descriptor == 1 || *output.descriptor == 2) {
+        output.stream = *output.descriptor == 1 ? streams.out : streams.err;
+        return true;
+    } else {
+        int copy = fcntl(*output.descriptor, F_DUPFD_CLOEXEC, 3);
+        output.copy = copy >= 0 ? fdopen(copy, "wb") : nullptr;
+        if (output.copy) {
+            output.stream = output.copy;
+            return true;
+        }
+        error = std::strerror(errno);
+        if (copy >= 0) close(copy);
+    }
+    cannotWrite(output, shownName(output.path), error, streams);
     return false;
 }
 
-bool writePicture(const Picture& picture, const std::string& path, const RenderStreams& streams,
-                  UnfinishedFile& unfinished) {
-    std::optional<int> descriptor = path == "-" ? 1 : namedDescriptor(path);
-    if (descriptor) return writeToDescriptor(picture, *descriptor, path, streams);
-    PictureFileResult result = writePictureFile(path, picture.attributes, unfinished);
-    if (!result.written) {
-        std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, result.name.c_str(), result.error.c_str());
+// The PNG is whole in the output's stream: it is closed and named.
+bool finishOutput(Output& output, const RenderStreams& streams) {
+    if (output.descriptor) {
+        if (!output.copy) return true;
+        bool closed = std::fclose(output.copy) == 0;
+        output.copy = nullptr;
+        if (!closed) cannotWrite(output, output.path, std::strerror(errno), streams);
+        return closed;
+    }
+    std::string claimed, error;
+    if (!output.file.finish(claimed, error)) {
+        cannotWrite(output, shownName(output.path), error, streams);
         return false;
     }
-    if (!path.empty()) return true;
+    if (!output.path.empty()) return true;
     // A name the tool chose is news to the caller. A picture whose name is
     // lost is litter nobody knows of: it goes again, and the status says
     // that nothing was written.
-    int error = printed(streams, std::fprintf(streams.out, "%s\n", result.name.c_str()) >= 0);
-    if (!error) return true;
-    unlink(result.name.c_str());
-    if (error != EPIPE)
+    int printError = printed(streams, std::fprintf(streams.out, "%s\n", claimed.c_str()) >= 0);
+    if (!printError) return true;
+    unlink(claimed.c_str());
+    if (printError != EPIPE)
         std::fprintf(streams.err, "%s: cannot write the name %s to standard output: %s; the picture is not kept\n",
-                     toolName, result.name.c_str(), std::strerror(error));
+                     toolName, claimed.c_str(), std::strerror(printError));
     return false;
 }
 
@@ -135,12 +162,25 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
         return renderStatus::refused;
     }
 
+    Output output(unfinished);
+    output.path = line.outputPath;
+    if (!openOutput(output, streams)) return renderStatus::notWritten;
+    IndexedPngStream png(output.stream);
+    const int width = screenSize::width * line.scale, height = screenSize::height * line.scale;
+    png.begin(width, height, modeTwelvePalette(), pictureTexts(check.parameters, line.scale));
+    ProgressLine progress{streams.err, ProgressClock::now()};
+    bool showProgress = streams.errIsTerminal && !line.quiet;
     unsigned threads = line.threads ? line.threads : usableCores();
-    ProgressBar bar{streams.err, ProgressClock::now()};
-    Picture picture = renderPicture(check.parameters, threads, streams.errIsTerminal ? &bar : nullptr);
-    if (picture.failure) std::fprintf(streams.err, "%s: %s\n", toolName, reportLine(*picture.failure).c_str());
-    if (!writePicture(picture, line.outputPath, streams, unfinished)) return renderStatus::notWritten;
-    return picture.failure ? renderStatus::runTimeError : renderStatus::done;
+    RenderOutcome outcome = renderPicture(
+        check.parameters, line.scale, threads, [&png](int, const uint8_t* row) { return png.writeRow(row); },
+        showProgress ? &progress : nullptr);
+    if (outcome.failure) std::fprintf(streams.err, "%s: %s\n", toolName, reportLine(*outcome.failure).c_str());
+    if (!outcome.written || !png.end()) {
+        cannotWrite(output, shownName(output.path), png.error(), streams);
+        return renderStatus::notWritten;
+    }
+    if (!finishOutput(output, streams)) return renderStatus::notWritten;
+    return outcome.failure ? renderStatus::runTimeError : renderStatus::done;
 }
 
 }  // namespace kalmeron

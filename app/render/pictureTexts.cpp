@@ -1,0 +1,19 @@
+#include "app/render/pictureTexts.h"
+
+#include "renderer/entryText.h"
+
+namespace kalmeron {
+
+std::string drawingCommand(const PlaneParameters& parameters, int scale) {
+    std::string line = "kalmeron-render";
+    if (scale != 1) line += " --scale " + std::to_string(scale);
+    for (float value : {parameters.firstStep, parameters.x1, parameters.x2, parameters.y1, parameters.y2})
+        line += " " + entryText(value);
+    return line;
+}
+
+std::vector<PngText> pictureTexts(const PlaneParameters& parameters, int scale) {
+    return {{"Comment", drawingCommand(parameters, scale)}, {"Software", std::string("kalmeron-render ") + KALMERON_VERSION}};
+}
+
+}  // namespace kalmeron
