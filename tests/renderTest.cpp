@@ -3,19 +3,27 @@
 
 #include <algorithm>
 #include <csetjmp>
+#include <csignal>
+#include <cstring>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
 #include <set>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include "app/render/commandLine.h"
 #include "app/render/parameterCheck.h"
+#include "app/render/pictureRows.h"
 #include "app/render/progressLine.h"
 #include "app/render/renderTool.h"
+#include "console/colourAttribute.h"
 #include "console/palette.h"
 #include "platform/png/indexedPng.h"
+#include "renderer/fastScan/parallelScan.h"
+#include "renderer/scan/scan.h"
 #include "renderer/versionNotice.h"
 #include "programRun.h"
 
@@ -65,6 +73,7 @@ struct DecodedPng {
     png_uint_32 width = 0, height = 0;
     std::vector<Rgb> palette;
     std::vector<uint8_t> indices;  // one a pixel
+    std::map<std::string, std::string> texts;  // the text chunks before the pixels, by keyword
 };
 
 struct MemoryReader {
@@ -87,6 +96,9 @@ bool readPng(png_structp png, png_infop info, MemoryReader& reader, DecodedPng& 
     decoded.height = png_get_image_height(png, info);
     decoded.colourType = png_get_color_type(png, info);
     decoded.bitDepth = png_get_bit_depth(png, info);
+    png_textp texts = nullptr;
+    int textCount = png_get_text(png, info, &texts, nullptr);
+    for (int i = 0; i < textCount; ++i) decoded.texts[texts[i].key] = std::string(texts[i].text, texts[i].text_length);
     png_colorp colours = nullptr;
     int count = 0;
     if (png_get_PLTE(png, info, &colours, &count))
@@ -169,8 +181,13 @@ TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
         unsigned threads;
         std::string output;  // empty: the next free numbered name
         V numbers;
+        int scale = 1;
+        bool quiet = false;
     } cases[] = {
         {{"1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}},
+        {{"--scale", "8", "1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 8},
+        {{"-s32", "-q", "1", "2", "-s", "1", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 1, true},
+        {{"--quiet", "--scale=2", "-t3", "-1", "-2", "-4", "-2", "-4"}, 3, "", {"-1", "-2", "-4", "-2", "-4"}, 2, true},
         {{"--threads", "3", "-o", "a.png", "1", "2", "4", "2", "4"}, 3, "a.png", {"1", "2", "4", "2", "4"}},
         {{"1", "2", "--threads=1", "4", "2", "-o", "-", "4"}, 1, "-", {"1", "2", "4", "2", "4"}},
         {{"-t2", "-ob.png", "1", "2", "4", "2", "4"}, 2, "b.png", {"1", "2", "4", "2", "4"}},
@@ -189,6 +206,8 @@ TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
         EXPECT_EQ(line.threads, c.threads);
         EXPECT_EQ(line.outputPath, c.output);
         EXPECT_EQ(line.numbers, c.numbers);
+        EXPECT_EQ(line.scale, c.scale);
+        EXPECT_EQ(line.quiet, c.quiet);
     }
 }
 
@@ -215,6 +234,14 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"1", "2", "4", "2", "4", "--threads"}, "option '--threads' needs an argument"},
         {{"1", "2", "4", "2", "4", "-o"}, "option '-o' needs an argument"},
         {{"-o", "", "1", "2", "4", "2", "4"}, "-o needs a file name"},
+        {{"--scale", "0", "1", "2", "4", "2", "4"}, "--scale wants a whole number from 1 to 32, not '0'"},
+        {{"-s33", "1", "2", "4", "2", "4"}, "--scale wants a whole number from 1 to 32, not '33'"},
+        {{"--scale=2.0", "1", "2", "4", "2", "4"}, "not '2.0'"},
+        {{"--scale", "x", "1", "2", "4", "2", "4"}, "not 'x'"},
+        {{"-s", "-2", "1", "2", "4", "2", "4"}, "not '-2'"},
+        {{"--scale=", "1", "2", "4", "2", "4"}, "not ''"},
+        {{"1", "2", "4", "2", "4", "--scale"}, "option '--scale' needs an argument"},
+        {{"--quiet=yes", "1", "2", "4", "2", "4"}, "option '--quiet' takes no argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -291,6 +318,8 @@ TEST(RenderTool, HelpVersionAndRefusalsWriteNoPicture) {
         {{"-o", path, "1", "2", "4", "2"},
          "kalmeron-render: five numbers are needed, FIRSTSTEP X1 X2 Y1 Y2; got 4\n" + tryHelp},
         {{"-o", "-", "--x", "1", "2", "4", "2", "4"}, "kalmeron-render: unknown option '--x'\n" + tryHelp},
+        {{"-o", path, "--scale", "33", "1", "2", "4", "2", "4"},
+         "kalmeron-render: --scale wants a whole number from 1 to 32, not '33'\n" + tryHelp},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -568,6 +597,360 @@ TEST(ProgressLine, QuietForASecondThenRedrawsAFewTimesASecondAndErasesItself) {
     drawn = err.text();
     line.erase();
     EXPECT_EQ(err.text().substr(drawn.size()), "\r" + std::string(last.size(), ' ') + "\r");
+}
+
+// The reference scan's picture on a screen `scale` times wider and higher:
+// the final colour of every point of the grid (-1: never plotted) and, of
+// the visible ones, the attributes; the failure the scan ended in.
+struct ReferencePicture {
+    int width, height, columns;
+    std::vector<int16_t> finalColours;  // the whole grid, row by row
+    std::vector<uint8_t> attributes;    // width * height
+    std::optional<RunTimeError> failure;
+};
+
+ReferencePicture referencePicture(const PlaneParameters& p, int scale) {
+    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale);
+    ScanGrid grid = scanGridOf(r);
+    ReferencePicture picture{r.screenWidth, r.screenHeight, grid.columns, std::vector<int16_t>(grid.points(), -1), {}, {}};
+    struct LastColour {
+        ReferencePicture& picture;
+        void poll() {}
+        void plot(int16_t x, int16_t y, int16_t colour) { picture.finalColours[y * picture.columns + x] = colour; }
+    } env{picture};
+    try {
+        scanPlane(r, env);
+    } catch (const RunTimeError& error) {
+        picture.failure = error;
+    }
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x) {
+            int16_t colour = picture.finalColours[y * picture.columns + x];
+            picture.attributes.push_back(colour < 0 ? 0 : colourAttribute(colour));
+        }
+    return picture;
+}
+
+// Rows as PictureRows hands them on, kept whole.
+struct KeptRows {
+    int width;
+    std::vector<int> order;            // the rows in the order they came
+    std::vector<uint8_t> attributes;   // all of them, row by row
+    int failAt = -1;                   // this row's write fails; -1: none does
+    RowWriter writer() {
+        return [this](int row, const uint8_t* rowAttributes) {
+            if (row == failAt) return false;
+            order.push_back(row);
+            attributes.insert(attributes.end(), rowAttributes, rowAttributes + width);
+            return true;
+        };
+    }
+};
+
+std::vector<int> upTo(int count) {
+    std::vector<int> rows(count);
+    for (int i = 0; i < count; ++i) rows[i] = i;
+    return rows;
+}
+
+TEST(RenderScale, ScaleOneIsThePictureWithoutTheOptionByteForByte) {
+    ToolRun plain = runTool({"-o", "-", "250", "2", "4", "2", "4"});
+    ToolRun scaled = runTool({"-o", "-", "--scale", "1", "250", "2", "4", "2", "4"});
+    EXPECT_EQ(plain.status, 0) << plain.err;
+    EXPECT_EQ(scaled.status, 0) << scaled.err;
+    ASSERT_FALSE(plain.out.empty());
+    EXPECT_EQ(plain.out, scaled.out);
+}
+
+// A poster is the reference scan's picture of the larger screen, on one
+// thread and on several, a run-time error's included.
+TEST(RenderScale, PostersAreTheReferenceScansPictureOfTheLargerScreen) {
+    struct Case {
+        std::vector<std::string> numbers;
+        int scale;
+        const char* report;  // the start of the error's line; empty: none
+    } cases[] = {
+        {{"250", "2", "4", "2", "4"}, 2, ""},
+        {{"250", "2", "4", "2", "4"}, 3, ""},
+        {{"254", "-3", "12", "-3", "12"}, 2, ""},
+        // Rows of rate 2E13 and more overflow in their first sum step, halfway down the first black row's.
+        {{"256", "0", "0", "0", "4e14"}, 2, "Overflow in line"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.numbers) + " at scale " + std::to_string(c.scale));
+        ParameterCheck check = checkParameters(c.numbers);
+        ASSERT_TRUE(check.accepted);
+        ReferencePicture expected = referencePicture(check.parameters, c.scale);
+        ASSERT_EQ(expected.failure.has_value(), *c.report != '\0');
+        std::set<uint8_t> colours(expected.attributes.begin(), expected.attributes.end());
+        EXPECT_GT(colours.size(), 2u);  // a picture, not a blank
+        for (const char* threads : {"1", "4"}) {
+            SCOPED_TRACE(threads);
+            std::vector<std::string> args = {"--threads", threads, "-o", "-", "-s", std::to_string(c.scale)};
+            args.insert(args.end(), c.numbers.begin(), c.numbers.end());
+            ToolRun run = runTool(args);
+            EXPECT_EQ(run.status, *c.report ? 1 : 0) << run.err;
+            EXPECT_TRUE(run.err.starts_with(std::string(*c.report ? "kalmeron-render: " : "") + c.report)) << run.err;
+            DecodedPng png = decodePng(run.out);
+            ASSERT_TRUE(png.valid);
+            EXPECT_EQ(png.width, png_uint_32(640 * c.scale));
+            EXPECT_EQ(png.height, png_uint_32(480 * c.scale));
+            EXPECT_EQ(png.bitDepth, 4);
+            EXPECT_TRUE(samePalette(png.palette, modeTwelvePalette()));
+            EXPECT_TRUE(png.indices == expected.attributes) << "the picture differs from the reference scan's";
+        }
+    }
+}
+
+// Each row goes on once, in order, as soon as the scan is past it, whether
+// its points come one plot at a time (every step of a point's sum) or
+// settled in runs of a row; the off-screen column and row never go out.
+TEST(PictureRows, HandsOnEachRowOnceAsSoonAsTheScanIsPastIt) {
+    KeptRows kept{6};
+    PictureRows rows(6, 3, kept.writer(), nullptr);
+    const int16_t first[] = {1, 2, -1};
+    rows.plotSettled(0, 0, first, 3);
+    rows.plot(3, 0, 5);
+    rows.plot(3, 0, 300);  // the last colour stays, as the screen stores it: 255 shows as 15
+    const int16_t rest[] = {7, 8, 9};  // 9: the off-screen column 6
+    rows.plotSettled(0, 4, rest, 3);
+    EXPECT_TRUE(kept.order.empty());
+    rows.plot(0, 1, 4);
+    EXPECT_EQ(kept.order, std::vector<int>{0});
+    EXPECT_EQ(kept.attributes, (std::vector<uint8_t>{1, 2, 0, 15, 7, 8}));
+    const int16_t offScreenRow[] = {3, 3, 3, 3, 3, 3, 3};
+    rows.plotSettled(3, 0, offScreenRow, 7);  // rows 1 and 2 are done: row 2 never plotted
+    EXPECT_EQ(kept.order, (std::vector<int>{0, 1, 2}));
+    EXPECT_TRUE(rows.finish());
+    EXPECT_EQ(kept.order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(kept.attributes, (std::vector<uint8_t>{1, 2, 0, 15, 7, 8, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+
+    // A scan that ends early (a run-time error) leaves its last row and
+    // every row after it to finish(), black where it never came.
+    KeptRows early{4};
+    PictureRows cut(4, 3, early.writer(), nullptr);
+    cut.plot(0, 0, 3);
+    cut.plot(1, 0, 2);
+    EXPECT_TRUE(cut.finish());
+    EXPECT_EQ(early.order, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(early.attributes, (std::vector<uint8_t>{3, 2, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}));
+}
+
+// The reference scan's own plots, and its final colours handed over in
+// settled runs of any length, give the reference scan's picture.
+TEST(PictureRows, ThePicturePlottedOrSettledIsTheReferenceScans) {
+    ParameterCheck check = checkParameters({"254", "-3", "12", "-3", "12"});
+    ASSERT_TRUE(check.accepted);
+    const PlaneParameters& p = check.parameters;
+    ReferencePicture expected = referencePicture(p, 2);
+    const int rowsOfPicture = expected.height;
+
+    KeptRows plotted{expected.width};
+    {
+        PictureRows rows(expected.width, expected.height, plotted.writer(), nullptr);
+        RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, 2);
+        scanPlane(r, rows);
+        EXPECT_TRUE(rows.finish());
+    }
+    EXPECT_EQ(plotted.order, upTo(rowsOfPicture));
+    EXPECT_TRUE(plotted.attributes == expected.attributes);
+
+    for (int run : {1, 7, 640, expected.columns}) {
+        SCOPED_TRACE(run);
+        KeptRows settled{expected.width};
+        PictureRows rows(expected.width, expected.height, settled.writer(), nullptr);
+        for (int y = 0; y <= expected.height; ++y)
+            for (int x = 0; x < expected.columns; x += run)
+                rows.plotSettled(int16_t(y), int16_t(x), &expected.finalColours[y * expected.columns + x],
+                                 std::min(run, expected.columns - x));
+        EXPECT_TRUE(rows.finish());
+        EXPECT_EQ(settled.order, upTo(rowsOfPicture));
+        EXPECT_TRUE(settled.attributes == expected.attributes);
+    }
+}
+
+// Once a row cannot be written the scan stops at the next point: nothing
+// would take the rest of the picture, and a poster's rest can be minutes.
+TEST(PictureRows, AFailedWriteStopsTheScanAtTheNextPoint) {
+    const int scale = 8, failingRow = 3;
+    for (unsigned threads : {1u, 4u}) {
+        SCOPED_TRACE(threads);
+        KeptRows kept{640 * scale};
+        kept.failAt = failingRow;
+        PictureRows rows(640 * scale, 480 * scale, kept.writer(), nullptr);
+        struct Watched {
+            PictureRows& rows;
+            int lastRow = -1;
+            void poll() { rows.poll(); }
+            void plot(int16_t x, int16_t y, int16_t colour) {
+                lastRow = y;
+                rows.plot(x, y, colour);
+            }
+        } env{rows};
+        RendererState r = planeOf(250, 2, 4, 2, 4, scale);
+        EXPECT_THROW(scanOnCores(r, env, threads), OutputStopped);
+        EXPECT_EQ(env.lastRow, failingRow + 1);  // the plot that moved past the row
+        EXPECT_TRUE(rows.outputFailed());
+        EXPECT_FALSE(rows.finish());
+        EXPECT_EQ(kept.order, upTo(failingRow));  // nothing after the failure is written either
+    }
+    // A scan that hands over settled runs hears it from the run itself.
+    KeptRows kept{4};
+    kept.failAt = 0;
+    PictureRows rows(4, 2, kept.writer(), nullptr);
+    const int16_t colours[] = {1, 1, 1, 1, 1};
+    rows.plotSettled(0, 0, colours, 5);
+    EXPECT_THROW(rows.plotSettled(1, 0, colours, 5), OutputStopped);
+    EXPECT_THROW(rows.poll(), OutputStopped);
+}
+
+// A stream that takes `room` bytes and then fails every write with `error`.
+struct FailingStream {
+    size_t room;
+    int error;
+    std::FILE* file = fopencookie(this, "w", {nullptr, &FailingStream::write, nullptr, nullptr});
+    ~FailingStream() {
+        if (file) std::fclose(file);
+    }
+    // Whole writes or none: stdio takes a short one for an error without errno.
+    static ssize_t write(void* cookie, const char*, size_t size) {
+        auto* self = static_cast<FailingStream*>(cookie);
+        if (size > self->room) {
+            self->room = 0;
+            errno = self->error;
+            return -1;
+        }
+        self->room -= size;
+        return static_cast<ssize_t>(size);
+    }
+};
+
+// Under a file size limit, as the tool runs: the write fails instead of the process.
+struct FileSizeLimit {
+    rlimit was{};
+    struct sigaction before {};
+    explicit FileSizeLimit(rlim_t bytes) {
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigaction(SIGXFSZ, &ignore, &before);
+        getrlimit(RLIMIT_FSIZE, &was);
+        rlimit small = was;
+        small.rlim_cur = bytes;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FileSizeLimit() {
+        setrlimit(RLIMIT_FSIZE, &was);
+        sigaction(SIGXFSZ, &before, nullptr);
+    }
+};
+
+// A poster whose output fails halfway ends with the failure's status and
+// message, and leaves no file and no part of one; an existing target stays.
+TEST(RenderTool, AWriteThatFailsMidPictureEndsTheRenderAndLeavesNothing) {
+    const std::vector<std::string> poster = {"--scale", "8", "250", "2", "4", "2", "4"};
+    auto withPoster = [&](std::vector<std::string> args) {
+        args.insert(args.end(), poster.begin(), poster.end());
+        return args;
+    };
+    for (auto [error, message] : {std::pair{ENOSPC, std::string("kalmeron-render: cannot write the picture to standard "
+                                                                "output: No space left on device\n")},
+                                  std::pair{EPIPE, std::string()}}) {  // a reader that went away: quiet
+        SCOPED_TRACE(error);
+        FailingStream out{2000, error};
+        ToolRun run = runToolInto(out.file, withPoster({"-o", "-"}));
+        EXPECT_EQ(run.status, 3);
+        EXPECT_EQ(run.err, message);
+    }
+
+    ScratchDirectory scratch;
+    std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(scratch.path);
+    std::ofstream("kept.png") << "someone's picture";
+    ToolRun named, numbered;
+    {
+        FileSizeLimit limit(2000);
+        named = runTool(withPoster({"-o", "kept.png"}));
+        numbered = runTool(poster);
+    }
+    std::filesystem::current_path(before);
+    EXPECT_EQ(named.status, 3);
+    EXPECT_EQ(named.err, "kalmeron-render: cannot write kept.png: File too large\n");
+    EXPECT_EQ(numbered.status, 3);
+    EXPECT_EQ(numbered.out, "");
+    EXPECT_EQ(numbered.err, "kalmeron-render: cannot write kalmeron-NNNN.png: File too large\n");
+    EXPECT_EQ(namesIn(scratch.path), std::set<std::string>{"kept.png"});
+    EXPECT_EQ(fileBytes(scratch.path / "kept.png"), "someone's picture");
+}
+
+// The picture says how to draw it again: its Comment is the command line,
+// each number written so that the prompts read back the same single.
+TEST(RenderTool, APictureCarriesTheCommandLineThatDrawsItAgain) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string command;
+    } cases[] = {
+        {{"255", "2", "4", "2", "4"}, "kalmeron-render 255 2 4 2 4"},
+        // The fewest digits: 250 is 2.5e+02.
+        {{"-s", "2", "250.4", "&H2", "4.00000001", "2.5#", "1d1"}, "kalmeron-render --scale 2 250.4 2 4 2.5 1e+01"},
+        {{"--scale=1", "255", "-.1", "1e-3", "&HFFFF", "3.4028235e38"}, "kalmeron-render 255 -0.1 0.001 -1 3.4028235e+38"},
+        {{"256", "0", "0", "0", "4e14"}, "kalmeron-render 256 0 0 0 4e+14"},  // a run-time error's too
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        std::vector<std::string> args = {"-o", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun run = runTool(args);
+        ASSERT_TRUE(run.status == 0 || run.status == 1) << run.err;
+        DecodedPng png = decodePng(run.out);
+        ASSERT_TRUE(png.valid);
+        EXPECT_EQ(png.texts["Software"], "kalmeron-render " KALMERON_VERSION);
+        std::string command = png.texts["Comment"];
+        EXPECT_EQ(command, c.command);
+
+        // Read back as the tool reads its command line: the same scale and the same singles.
+        std::vector<std::string> words;
+        for (size_t at = 0, end; at < command.size(); at = end + 1) {
+            end = std::min(command.find(' ', at), command.size());
+            words.push_back(command.substr(at, end - at));
+        }
+        ASSERT_EQ(words.front(), "kalmeron-render");
+        CommandLine again = parseCommandLine({words.begin() + 1, words.end()});
+        CommandLine given = parseCommandLine(args);
+        ASSERT_EQ(again.kind, CommandLine::render) << again.problem;
+        EXPECT_EQ(again.scale, given.scale);
+        ParameterCheck readBack = checkParameters(again.numbers), original = checkParameters(given.numbers);
+        ASSERT_TRUE(readBack.accepted);
+        EXPECT_EQ(std::memcmp(&readBack.parameters, &original.parameters, sizeof(PlaneParameters)), 0);
+    }
+}
+
+// The progress line is for a person at a terminal: not into a file or a
+// pipe, and not when asked to be quiet.
+TEST(RenderTool, ProgressOnlyOnATerminalAndNotWhenQuiet) {
+    // Begun long ago, as far as the line knows: it shows as soon as it may.
+    const std::vector<std::string> args = {"-t", "1", "--scale", "2", "-o", "-", "250", "2", "4", "2", "4"};
+    struct Case {
+        bool errIsTerminal, quiet, shown;
+    } cases[] = {{false, false, false}, {true, true, false}, {true, false, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.errIsTerminal) + std::to_string(c.quiet));
+        std::vector<std::string> given = args;
+        if (c.quiet) given.insert(given.begin(), "-q");
+        CapturedStream out, err;
+        UnfinishedFile unfinished;
+        RenderStreams streams{out.file, err.file, c.errIsTerminal, false, ProgressClock::now() - std::chrono::seconds(10)};
+        EXPECT_EQ(runRender(given, streams, unfinished), 0);
+        std::string text = err.text();
+        if (!c.shown) {
+            EXPECT_EQ(text, "");
+            continue;
+        }
+        EXPECT_TRUE(text.starts_with("\rrow ")) << text;
+        EXPECT_NE(text.find(" of 961 "), std::string::npos) << text;
+        EXPECT_NE(text.find(" left"), std::string::npos) << text;
+        size_t lastDrawing = text.rfind("\r", text.size() - 2);
+        EXPECT_TRUE(text.ends_with(std::string(text.size() - lastDrawing - 2, ' ') + "\r")) << "not erased";
+    }
 }
 
 }  // namespace

@@ -168,7 +168,7 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     IndexedPngStream png(output.stream);
     const int width = screenSize::width * line.scale, height = screenSize::height * line.scale;
     png.begin(width, height, modeTwelvePalette(), pictureTexts(check.parameters, line.scale));
-    ProgressLine progress{streams.err, ProgressClock::now()};
+    ProgressLine progress{streams.err, streams.started};
     bool showProgress = streams.errIsTerminal && !line.quiet;
     unsigned threads = line.threads ? line.threads : usableCores();
     RenderOutcome outcome = renderPicture(

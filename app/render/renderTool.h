@@ -6,15 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "app/render/progressLine.h"
 #include "app/render/unfinishedFile.h"
 
 namespace kalmeron {
 
 struct RenderStreams {
     std::FILE* out;          // standard output: the picture for "-o -", the usage for --help
-    std::FILE* err;          // messages, the run-time error report, the progress bar
-    bool errIsTerminal;      // the progress bar is drawn only on a terminal
+    std::FILE* err;          // messages, the run-time error report, the progress line
+    bool errIsTerminal;      // the progress line is drawn only on a terminal
     bool outIsTerminal;      // "-o -" refuses to pour a picture onto a terminal
+    // When the work began: the progress line waits a second from here.
+    ProgressClock::time_point started = ProgressClock::now();
 };
 
 namespace renderStatus {

@@ -42,6 +42,9 @@ bool writeHeader(png_structp png, png_infop info, int width, int height, const p
     png_set_PLTE(png, info, colours, paletteSize);
     if (textCount > 0) png_set_text(png, info, texts, textCount);
     png_write_info(png, info);
+    // Out at once: an output that takes nothing (a full disk, a closed pipe)
+    // is known before the rows are worked for.
+    flushData(png);
     return true;
 }
 
