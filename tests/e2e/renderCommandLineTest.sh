@@ -16,14 +16,17 @@ run() {
     [[ $status -eq $expected ]] || e2eFail "kalmeron-render $*: status $status, not $expected; stderr: $(cat err)"
 }
 
+# isPicture FILE [WIDTHxHEIGHT]: a whole picture of that size (640x480 if not given).
 isPicture() {
-    [[ "$(identify -format '%wx%h' "$1" 2>/dev/null)" == 640x480 ]] || e2eFail "$1 is not a whole 640x480 picture"
+    local size=${2:-640x480}
+    [[ "$(identify -format '%wx%h' "$1" 2>/dev/null)" == "$size" ]] || e2eFail "$1 is not a whole $size picture"
+    identify -verbose "$1" >/dev/null 2>&1 || e2eFail "$1 does not decode to its end"
 }
 
 # Leftovers of a write: temporary files beside the target.
 noTemporaryFiles() {
     local stray
-    stray=$(find "$1" -name '.*.png.*')
+    stray=$(find "$1" -name '.kalmeron-*')
     [[ -z "$stray" ]] || e2eFail "temporary files left behind: $stray"
 }
 
@@ -32,7 +35,8 @@ run 0 --help
 grep -q '^usage: kalmeron-render ' out || e2eFail "--help printed: $(cat out)"
 run 0 -V
 [[ "$(head -1 out)" =~ ^kalmeron-render\ [0-9]+\.[0-9]+\.[0-9]+$ ]] || e2eFail "-V printed: $(cat out)"
-for args in "--bogus 1 2 4 2 4" "-t 0 1 2 4 2 4" "1 2 4" "-o"; do
+for args in "--bogus 1 2 4 2 4" "-t 0 1 2 4 2 4" "1 2 4" "-o" "--scale 0 1 2 4 2 4" "-s 33 1 2 4 2 4" \
+    "--scale=x 1 2 4 2 4"; do
     run 2 $args
     [[ ! -s out ]] || e2eFail "kalmeron-render $args wrote to standard output"
     [[ "$(wc -l <err)" -eq 2 && "$(sed -n 2p err)" == "Try 'kalmeron-render --help' for more information." ]] ||
@@ -53,6 +57,60 @@ isPicture numbered/kalmeron-0002.png
 # Negative numbers are operands, with options after them.
 run 0 1 -3 12 -3 12 -o negative.png -t 2
 isPicture negative.png
+
+# A poster: the picture of a screen N times wider and higher, which says
+# how to draw it again.
+run 0 --scale 3 -o poster.png "${numbers[@]}"
+isPicture poster.png 1920x1440
+[[ "$(identify -format '%[Comment]' poster.png)" == "kalmeron-render --scale 3 1 2 4 2 4" ]] ||
+    e2eFail "the poster's comment is: $(identify -format '%[Comment]' poster.png)"
+
+# Its rows go out as they are settled: a poster takes no more memory than
+# the picture of the screen, not the 20 MB of its pixels.
+# (GNU time's %M: a child of Python would count Python's own pages too.)
+needTool /usr/bin/time "the peak memory of a render is measured with GNU time"
+peakKilobytes() {
+    /usr/bin/time -f %M -o peak "$render" -o /dev/null "$@" || e2eFail "kalmeron-render $* failed"
+    cat peak
+}
+screen=$(peakKilobytes 257 2 4 2 4)
+poster=$(peakKilobytes --scale 8 257 2 4 2 4)
+echo "peak resident set: the screen's picture $screen KB, at --scale 8 $poster KB" >&2
+((poster <= screen + 4096)) || e2eFail "a poster took $poster KB, the screen's picture $screen KB: its rows were kept"
+
+# A poster whose file fills up halfway ends there with nothing left (the
+# scan stops at once: renderTest).
+status=0
+(ulimit -f 64; exec "$render" --scale 8 -o big.png "${numbers[@]}") 2>err || status=$?
+[[ $status -eq 3 ]] || e2eFail "a poster under ulimit -f: status $status, not 3"
+grep -q 'cannot write big.png: File too large' err || e2eFail "a poster under ulimit -f said: $(cat err)"
+[[ ! -e big.png ]] || e2eFail "a poster under ulimit -f left big.png"
+noTemporaryFiles .
+
+# On a terminal, a long render tells how far it is, on one line that it
+# wipes at the end; -q keeps it quiet.
+for quiet in "" -q; do
+    status=0
+    python3 "$e2eDir/ptyRun.py" progress.out "$render" $quiet -t 1 --scale 10 -o progress.png 250 2 4 2 4 || status=$?
+    [[ $status -eq 0 ]] || e2eFail "a render on a terminal: status $status: $(cat progress.out)"
+    isPicture progress.png 6400x4800
+    if [[ -n $quiet ]]; then
+        [[ ! -s progress.out ]] || e2eFail "-q on a terminal still wrote: $(cat -v progress.out)"
+        continue
+    fi
+    python3 - progress.out <<'PY' || e2eFail "the progress line on a terminal was: $(cat -v progress.out)"
+import re, sys
+text = open(sys.argv[1], "rb").read().decode()
+drawings = text.split("\r")
+assert drawings[0] == "" and drawings[-1] == "", "each drawing begins with a carriage return, and the last wipes the line"
+shown = [d.rstrip() for d in drawings[1:-2]]
+assert shown, "nothing was shown"
+for line in shown:
+    assert re.fullmatch(r"row \d+ of 4801 +\d+%(  \d+:\d\d left)?", line), line
+assert drawings[-2].strip() == "" and len(drawings[-2]) >= max(map(len, drawings[1:-2])), "not wiped"
+print(len(shown), "drawings, the last:", shown[-1], file=sys.stderr)
+PY
+done
 
 # A file size limit below the picture's size: the existing file is untouched
 # and no partial file is left (the tool must not die of SIGXFSZ either).
