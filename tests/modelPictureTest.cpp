@@ -21,9 +21,13 @@ struct Picture {
 };
 
 struct LastColours {
+    int columns = x87::scanColumns;
     std::vector<int16_t> colours = std::vector<int16_t>(x87::scanColumns * x87::scanRows, -1);
+    LastColours() = default;
+    explicit LastColours(int scale)
+        : columns(640 * scale + 1), colours(size_t(640 * scale + 1) * (480 * scale + 1), -1) {}
     void poll() {}
-    void plot(int16_t column, int16_t row, int16_t colour) { colours[row * x87::scanColumns + column] = colour; }
+    void plot(int16_t column, int16_t row, int16_t colour) { colours[size_t(row) * columns + column] = colour; }
 };
 
 class ModelPicture : public testing::TestWithParam<Picture> {};
@@ -35,6 +39,7 @@ struct Outcome {
 };
 
 void expectTheReference(const Outcome& out, const x87::Scan& reference) {
+    ASSERT_EQ(out.env.colours.size(), reference.colours.size());
     EXPECT_EQ(out.error, reference.error);
     EXPECT_EQ(out.r.row, reference.row);
     EXPECT_EQ(out.r.column, reference.column);
@@ -48,13 +53,13 @@ void expectTheReference(const Outcome& out, const x87::Scan& reference) {
             ++differing;
             first = std::min(first, i);
         }
-    EXPECT_EQ(differing, 0u) << "first at row " << first / x87::scanColumns << ", column " << first % x87::scanColumns;
+    EXPECT_EQ(differing, 0u) << "first at row " << first / reference.columns << ", column " << first % reference.columns;
 }
 
 template <class Scan>
-Outcome scanned(const Picture& p, Scan scan) {
-    Outcome out;
-    out.r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+Outcome scanned(const Picture& p, Scan scan, int scale = 1) {
+    Outcome out{.env = LastColours(scale)};
+    out.r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale);
     try {
         scan(out.r, out.env);
     } catch (const RunTimeError& e) {
@@ -136,5 +141,54 @@ std::vector<Picture> picturesInLanes() {
 }
 
 HWY_TARGET_INSTANTIATE_TEST_SUITE_P_T(ModelPictureInLanes, testing::ValuesIn(picturesInLanes()));
+
+// Posters: a screen two and three times wider and higher, through every
+// way of the fast scan, against the reference at the same scale. Pictures
+// cheap enough for the reference on the larger grids: carried sums, a
+// failure whose place moves with the scale, warm-up escapes alone.
+struct ScaledPicture {
+    Picture picture;
+    int scale;
+};
+
+class ScaledModelPicture : public testing::TestWithParam<ScaledPicture> {};
+
+TEST_P(ScaledModelPicture, EveryWayOfTheFastScanEqualsTheX87Reference) {
+    const auto& [p, scale] = GetParam();
+    const x87::Scan reference = x87::scan(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale);
+    ASSERT_EQ(reference.columns, 640 * scale + 1);
+    {
+        SCOPED_TRACE("as scanOnCores chooses, on four threads");
+        expectTheReference(scanned(p, [](RendererState& r, LastColours& env) { scanOnCores(r, env, 4); }, scale),
+                           reference);
+    }
+    if (workersCanShare(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale), 4)) {
+        SCOPED_TRACE("on the workers");
+        expectTheReference(scanned(p, onTheWorkers, scale), reference);
+    }
+    if (lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale))) {
+        SCOPED_TRACE("in the lanes alone");
+        expectTheReference(scanned(
+                               p,
+                               [](RendererState& r, LastColours& env) {
+                                   EnvSink sink(env);
+                                   scanInLanes(r, sink);
+                               },
+                               scale),
+                           reference);
+    }
+}
+
+const ScaledPicture scaledPictures[] = {
+    {{"usualFewStepsTwice", 250, 2, 4, 2, 4}, 2},
+    {{"step255CarriedSumsThrice", 255, 2, 4, 2, 4}, 3},
+    {{"overflowMidScanTwice", 256, 0, 0, 0, 2E14f}, 2},
+    {{"onlyWarmupEscapesThrice", 1, -4.5f, 40, -4.5f, 40}, 3},
+};
+
+INSTANTIATE_TEST_SUITE_P(Posters, ScaledModelPicture, testing::ValuesIn(scaledPictures),
+                         [](const testing::TestParamInfo<ScaledPicture>& info) {
+                             return std::string(info.param.picture.name);
+                         });
 
 }  // namespace

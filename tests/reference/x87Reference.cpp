@@ -55,12 +55,13 @@ struct State {
     int16_t step, phase, colour, warmupLimit, sumLimit;
     uint64_t mapSteps, logs;
     std::vector<int16_t>* colours;
+    int scanColumns;
 
     float& rateAt(int16_t phase) {
         if (phase < 0 || phase > 1) throw Failure{subscriptError};
         return rate[phase];
     }
-    void plot() { (*colours)[row * scanColumns + column] = colour; }
+    void plot() { (*colours)[size_t(row) * scanColumns + column] = colour; }
     void mapStep() {
         ++mapSteps;
         phase = static_cast<int16_t>(step % 2);
@@ -144,12 +145,15 @@ Stored planeStep(float high, float low, int16_t divisor) {
     return toStored((X(high) - X(low)) / X(divisor));
 }
 
-Scan scan(float firstStep, float x1, float x2, float y1, float y2) {
+Scan scan(float firstStep, float x1, float x2, float y1, float y2, int scale) {
     setPrecision();
     Scan out{};
-    out.colours.assign(scanColumns * scanRows, -1);
+    out.columns = 640 * scale + 1;
+    out.rows = 480 * scale + 1;
+    out.colours.assign(size_t(out.columns) * out.rows, -1);
     State s{};
     s.colours = &out.colours;
+    s.scanColumns = out.columns;
     s.firstStep = firstStep;
     s.x1 = x1;
     s.x2 = x2;
@@ -160,8 +164,8 @@ Scan scan(float firstStep, float x1, float x2, float y1, float y2) {
         s.xMax = x2;
         s.yMin = -y1;
         s.yMax = y2;
-        s.screenWidth = 640;
-        s.screenHeight = 480;
+        s.screenWidth = static_cast<int16_t>(640 * scale);
+        s.screenHeight = static_cast<int16_t>(480 * scale);
         s.stepLimit = 256;
         s.escapeLimit = 1e16f;
         s.orbitStart = 0.5f;
