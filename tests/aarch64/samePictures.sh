@@ -26,7 +26,7 @@ trap 'rm -rf "$work"' EXIT
 
 withoutSegment() { sed -E 's/ at address [0-9A-F]{4}:/ at address ????:/' "$1"; }
 
-# samePicture STATUS FIRSTSTEP X1 X2 Y1 Y2: both builds end with STATUS,
+# samePicture STATUS [--scale N] FIRSTSTEP X1 X2 Y1 Y2: both builds end with STATUS,
 # with the same standard error and the same pixels.
 samePicture() {
   local expected=$1 name
@@ -72,3 +72,7 @@ sameWholePicture 1 2 4 2 4
 sameWholePicture 255 2 4 2 4
 sameWholePicture 1 -3 12 -3 12
 sameErrorPicture Overflow 256 0 0 0 2E14
+
+# A poster's grid: the row and column rates from other indices and steps.
+sameWholePicture --scale 2 255 2 4 2 4
+sameErrorPicture Overflow --scale 2 256 0 0 0 2E14
