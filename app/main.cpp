@@ -5,6 +5,7 @@
 #include "app/runRecord.h"
 #include "platform/sdl/sdlPlatform.h"
 #include "platform/terminal/standardStreams.h"
+#include "renderer/entryText.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;
@@ -18,6 +19,7 @@ int main(int argc, char** argv) {
     std::signal(SIGXFSZ, SIG_IGN);
     SdlPlatform platform;
     platform.typeEntries(arguments.entries);
+    platform.writeEntriesWith(&entryText);
     int status = platform.run([&] { return runProcess(platform); });
     // On the terminal given back: what the run was, once the window is gone.
     if (platform.outputIsConsole()) {

@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <csetjmp>
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -23,6 +26,32 @@ std::string contentsOf(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), {}};
 }
+
+bool readTexts(png_structp png, png_infop info, std::FILE* in, std::map<std::string, std::string>& texts) {
+    if (setjmp(png_jmpbuf(png))) return false;
+    png_init_io(png, in);
+    png_read_info(png, info);
+    png_textp chunks = nullptr;
+    int count = png_get_text(png, info, &chunks, nullptr);
+    for (int i = 0; i < count; ++i) texts[chunks[i].key] = std::string(chunks[i].text, chunks[i].text_length);
+    return true;
+}
+
+// The text chunks of a PNG file, read back through libpng, by keyword.
+std::map<std::string, std::string> textsOf(const fs::path& path) {
+    std::map<std::string, std::string> texts;
+    std::FILE* in = std::fopen(path.c_str(), "rb");
+    if (!in) return texts;
+    png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (!readTexts(png, info, in, texts)) texts.clear();
+    png_destroy_read_struct(&png, &info, nullptr);
+    std::fclose(in);
+    return texts;
+}
+
+// As the program writes its entries: whatever it is, the picture must carry that.
+std::string bracketed(float value) { return "<" + std::to_string(value) + ">"; }
 
 class ScreenFileTest : public ::testing::Test {
 protected:
@@ -79,6 +108,31 @@ TEST_F(ScreenFileTest, APictureThatDoesNotFitLeavesNothing) {
 
     EXPECT_EQ(save(), "kalmeron-0001.png");
     EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator()), 1) << "a working file was left";
+}
+
+// A saved screen names the program, and the five numbers once they are in.
+TEST_F(ScreenFileTest, TheSavedScreenSaysWhatDrewIt) {
+    using Texts = std::map<std::string, std::string>;
+    const std::string software = "kalmeron " KALMERON_VERSION;
+    struct Case {
+        std::vector<float> entries;
+        EntryText entryText;
+        Texts texts;
+    } cases[] = {
+        {{}, bracketed, {{"Software", software}}},
+        {{1, 2, 4, 2}, bracketed, {{"Software", software}}},  // at the fifth prompt: not yet
+        {{1, 2, 4, 2, -4.5f},
+         bracketed,
+         {{"Comment", "kalmeron <1.000000> <2.000000> <4.000000> <2.000000> <-4.500000>"}, {"Software", software}}},
+        {{1, 2, 4, 2, 4}, nullptr, {{"Software", software}}},  // no way to write them
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entries.size());
+        std::optional<std::string> name =
+            saveScreenFile(dirFd, frame.data(), modeTwelvePalette(), screenTexts(c.entries, c.entryText));
+        ASSERT_TRUE(name);
+        EXPECT_EQ(textsOf(dir / *name), c.texts);
+    }
 }
 
 TEST_F(ScreenFileTest, UnwritableDirectoryGivesNoName) {

@@ -255,6 +255,7 @@ std::optional<std::string> SdlPlatform::readInputLine(const std::function<void()
 }
 
 void SdlPlatform::noteEntry(float value) {
+    std::lock_guard hold(entriesLock_);
     record_.entries.push_back(value);
 }
 
@@ -363,7 +364,13 @@ void SdlPlatform::toggleFullScreen() {
 void SdlPlatform::saveScreen() {
     // Shown first, so that the file holds exactly what the window shows.
     presenter_.presentChanges();
-    std::optional<std::string> name = saveScreenFile(AT_FDCWD, presenter_.shownAttributes(), presenter_.palette());
+    std::vector<float> entries;
+    {
+        std::lock_guard hold(entriesLock_);
+        entries = record_.entries;
+    }
+    std::optional<std::string> name = saveScreenFile(AT_FDCWD, presenter_.shownAttributes(), presenter_.palette(),
+                                                     screenTexts(entries, entryText_));
     title_.showNotice(name ? "saved " + *name : "cannot write here");
     if (name) record_.savedFiles.push_back(*name);
 }

@@ -9,6 +9,7 @@
 #include <deque>
 #include <string>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <vector>
 
@@ -18,6 +19,7 @@
 #include "platform/sdl/bell.h"
 #include "platform/sdl/mainThreadTasks.h"
 #include "platform/keyboard/pcKeyboard.h"
+#include "platform/png/screenFile.h"
 #include "platform/sdl/screenPresenter.h"
 #include "platform/sdl/terminalKeyboard.h"
 #include "platform/sdl/windowTitle.h"
@@ -53,7 +55,9 @@ namespace kalmeron {
 //   a frame drawn just before the program blocked is shown before the main
 //   thread sleeps for good.
 // - record_ is written by the program thread (entries, report) and the main
-//   thread (saved files), and read only once run has joined both.
+//   thread (saved files), and read only once run has joined both; but for
+//   its entries, which Print Screen reads on the main thread under
+//   entriesLock_.
 // - terminalKeyboard_ is the last member: its thread stops before the
 //   router and the terminal it reads into go.
 //
@@ -87,6 +91,9 @@ public:
     // the first prompt (read as the first lines of standard input instead,
     // when that is not a terminal).
     void typeEntries(std::vector<std::string> entries);
+    // Before run: how the program writes its entries, so that Print Screen's
+    // pictures name the five numbers once they are in. Without it they don't.
+    void writeEntriesWith(EntryText entryText) { entryText_ = entryText; }
 
     // What the run did, for a line that records it. Read once run returned.
     struct RunRecord {
@@ -167,6 +174,8 @@ private:
     std::deque<std::string> linesToRead_;  // program thread: the same, as lines
     bool noScreen_ = false;                // program thread: the window did not open
     RunRecord record_;  // entries and report from the program thread, files from main
+    std::mutex entriesLock_;  // record_.entries, while the run goes on
+    EntryText entryText_ = nullptr;
     // Last, so that it stops before what it reads and feeds goes.
     std::optional<TerminalKeyboard> terminalKeyboard_;
 };

@@ -73,6 +73,10 @@ void WebPlatform::noteReturnWait() {
 }
 
 void WebPlatform::noteEntry(float value) {
+    {
+        std::lock_guard hold(entriesLock_);
+        entries_.push_back(value);
+    }
     MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.noteEntry($0); }, value);
 }
 
@@ -99,7 +103,12 @@ void WebPlatform::saveScreen() {
         for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame->at(x, y) & 15;
     EM_ASM({ kalmeronPage.paintAttributes($0); }, shown_.data());
     // The page's own file system numbers the files as a folder would.
-    std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_);
+    std::vector<float> entries;
+    {
+        std::lock_guard hold(entriesLock_);
+        entries = entries_;
+    }
+    std::optional<std::string> name = saveScreenFile(AT_FDCWD, shown_.data(), palette_, screenTexts(entries, entryText_));
     EM_ASM({ kalmeronPage.download(UTF8ToString($0)); }, name ? name->c_str() : "");
 }
 

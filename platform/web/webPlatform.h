@@ -5,12 +5,14 @@
 // the one-thread build the program gives the page its turn whenever it
 // waits and, during the scan, at every frame.
 #include <atomic>
+#include <mutex>
 #include <vector>
 
 #include "platform/keyRouter.h"
 #include "platform/platform.h"
 #include "platform/runEnding.h"
 #include "platform/keyboard/pcKeyboard.h"
+#include "platform/png/screenFile.h"
 #include "platform/web/domKeys.h"
 #include "platform/web/frameTurn.h"
 
@@ -36,8 +38,11 @@ public:
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
     void noteReturnWait() override;
-    // The page keeps the five numbers for the link of the picture and its zoom.
+    // The page keeps the five numbers for the link of the picture and its
+    // zoom; Print Screen's pictures name them.
     void noteEntry(float value) override;
+    // Before the run: how the program writes its entries, for those pictures.
+    void writeEntriesWith(EntryText entryText) { entryText_ = entryText; }
 
     // The page's side, on the browser's main thread.
     // A key event; returns the window command it is, if any.
@@ -60,6 +65,9 @@ private:
     FrameTurns turns_;  // program thread: the one-thread page's drawing hook
     Rgb palette_[16]{};
     std::vector<uint8_t> shown_;  // main thread: the attributes of a saved screen
+    std::mutex entriesLock_;      // entries_: noted on the program thread, read by Print Screen
+    std::vector<float> entries_;
+    EntryText entryText_ = nullptr;
 };
 
 }  // namespace kalmeron
