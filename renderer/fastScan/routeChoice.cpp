@@ -81,12 +81,26 @@ bool workersCanShare(const RendererState& r, unsigned threads) {
 }
 
 bool worthSharing(const RendererState& plane) {
-    // It stops as soon as the work is clearly enough, so a costly picture
-    // pays little for the estimate.
+    // Below about 8 map steps a point the caller's settling is the scan.
+    // Where the lanes take the plane, one thread is some times faster than
+    // the sequential scan, and the workers, with their start and hand-offs,
+    // gain only from about 40 steps a point.
+    const long pollsPerPoint = lanesTakePlane(plane) ? 200 : 40;
+    // A sparse look first: a picture far from the mark either way is told
+    // from a tenth of the samples, so that a cheap one, which all cores scan
+    // as one thread does, pays next to nothing for the estimate.
+    // The work is the whole picture's: one that fails early has little.
+    constexpr int sparseStride = 613;
+    constexpr long sparseSamples = (screenPoints + sparseStride - 1) / sparseStride;
+    auto clearlyEnough = [&](const Sample& s) { return workOf(s) > 2 * pollsPerPoint * sparseSamples; };
+    const long sparseWork = workOf(samplePlane(plane, sparseStride, clearlyEnough));
+    if (2 * sparseWork < pollsPerPoint * sparseSamples) return false;
+    if (sparseWork > 2 * pollsPerPoint * sparseSamples) return true;
+    // Near the mark, the denser sample; it stops as soon as the work is
+    // clearly enough.
     constexpr int stride = 61;
     constexpr long samples = (screenPoints + stride - 1) / stride;
-    constexpr long pollsPerPoint = 40;  // about 8 map steps: below it the caller's settling is the scan
-    auto enough = [](const Sample& s) { return workOf(s) > pollsPerPoint * samples; };
+    auto enough = [&](const Sample& s) { return workOf(s) > pollsPerPoint * samples; };
     return enough(samplePlane(plane, stride, enough));
 }
 
