@@ -18,6 +18,23 @@ HWY_BEFORE_NAMESPACE();
 namespace kalmeron {
 namespace HWY_NAMESPACE {
 
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+// Two doubles of the table at e[lane] + offset for every other lane from
+// `first`, a 128-bit block each: block k holds lane first + 2k's.
+template <int first>
+HWY_INLINE V entryBlocks(D d, const double* const* e, int offset = 0) {
+    const hn::Full128<double> block;
+#if HWY_TARGET == HWY_AVX2
+    return hn::Combine(d, hn::LoadU(block, e[first + 2] + offset), hn::LoadU(block, e[first] + offset));
+#else
+    const hn::Half<D> half;
+    auto low = hn::Combine(half, hn::LoadU(block, e[first + 2] + offset), hn::LoadU(block, e[first] + offset));
+    auto high = hn::Combine(half, hn::LoadU(block, e[first + 6] + offset), hn::LoadU(block, e[first + 4] + offset));
+    return hn::Combine(d, high, low);
+#endif
+}
+#endif
+
 // singleLog::ln (singleLog.h) of singles held in binary64, operation for
 // operation, for `count` vectors at once: each stage for all of them before
 // the next, so that their long chains (a gather, then the series) overlap.
@@ -33,20 +50,22 @@ HWY_INLINE void logsOf(D d, const V* x, V* out) {
         bits[v] = hn::BitCast(du, x[v]);
         shifted[v] = hn::Sub(bits[v], hn::Set(du, singleLog::intervalStart));
         auto index = hn::And(hn::ShiftRight<52 - singleLog::tableBits>(shifted[v]), hn::Set(du, singleLog::entries - 1));
-#if HWY_TARGET == HWY_AVX2
-        // Its gathers are slow: the halves of each lane's entry, put in place.
-        HWY_ALIGN uint64_t at[4];
+#if HWY_TARGET == HWY_AVX2 || HWY_TARGET == HWY_AVX3
+        // Gathers are slow on these (on AVX-512 too: a 512-bit gather costs
+        // more than its eight loads): each lane's entry in two 128-bit
+        // loads, (invc, logcHigh) and (logcHigh, logcLow), the even lanes'
+        // in one vector and the odd lanes' in another, then paired lane by
+        // lane within each 128-bit block.
+        constexpr int n = HWY_LANES(double);
+        HWY_ALIGN uint64_t at[n];
         hn::Store(index, du, at);
-        const hn::Full128<double> half;
-        const double* e[4] = {&singleLog::table[at[0]].invc, &singleLog::table[at[1]].invc,
-                              &singleLog::table[at[2]].invc, &singleLog::table[at[3]].invc};
-        V first02 = hn::Combine(d, hn::LoadU(half, e[2]), hn::LoadU(half, e[0]));  // invc, logcHigh: lanes 0, 2
-        V first13 = hn::Combine(d, hn::LoadU(half, e[3]), hn::LoadU(half, e[1]));
-        V last02 = hn::Combine(d, hn::LoadU(half, e[2] + 1), hn::LoadU(half, e[0] + 1));  // logcHigh, logcLow
-        V last13 = hn::Combine(d, hn::LoadU(half, e[3] + 1), hn::LoadU(half, e[1] + 1));
-        invc[v] = hn::InterleaveLower(first02, first13);
-        logcHigh[v] = hn::InterleaveUpper(d, first02, first13);
-        logcLow[v] = hn::InterleaveUpper(d, last02, last13);
+        const double* e[n];
+        for (int i = 0; i < n; ++i) e[i] = &singleLog::table[at[i]].invc;
+        V firstEven = entryBlocks<0>(d, e), firstOdd = entryBlocks<1>(d, e);
+        V lastEven = entryBlocks<0>(d, e, 1), lastOdd = entryBlocks<1>(d, e, 1);
+        invc[v] = hn::InterleaveLower(firstEven, firstOdd);
+        logcHigh[v] = hn::InterleaveUpper(d, firstEven, firstOdd);
+        logcLow[v] = hn::InterleaveUpper(d, lastEven, lastOdd);
 #else
         const double* entries = &singleLog::table[0].invc;
         VI at = hn::BitCast(DI(), hn::Add(hn::ShiftLeft<1>(index), index));  // three doubles an entry

@@ -72,7 +72,9 @@ void warmUp(const LanePoints& p, int first, int count, WarmupEnd& end, int at) {
             escapeStep[v] = hn::IfThenElse(newlyEscaped, stepValue, escapeStep[v]);
             left[v] = hn::Or(left[v], newlyLeft);
             out[v] = hn::Or(out[v], hn::Or(newlyLeft, newlyEscaped));
-            orbit[v] = hn::IfThenElse(out[v], orbitStart, next);
+            // A lane that is out no longer counts: its orbit runs on unread, and
+            // the next step waits on no test.
+            orbit[v] = next;
         }
         if (step % 8 == 0) {
             bool allOut = true;
@@ -189,7 +191,9 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
             V kind = hn::IfThenElse(escapes[v], hn::Set(d, lastEscaped),
                                     hn::IfThenElse(positive, hn::Set(d, lastPositive), hn::Set(d, lastDivided)));
             lastKind[v] = hn::IfThenElse(steps, kind, lastKind[v]);
-            orbit[v] = hn::IfThenElse(adds, next[v], orbitStart);
+            // Not by `adds`: a lane that stops here is through, so its orbit no
+            // longer counts, and the next step's orbit waits on no logarithm.
+            orbit[v] = hn::IfThenElse(escapes[v], orbitStart, next[v]);
             M kept = hn::And(adds, keep[v]);
             if (!hn::AllFalse(d, kept)) [[unlikely]] {
                 HWY_ALIGN double logs[HWY_MAX_BYTES / sizeof(double)], terms[HWY_MAX_BYTES / sizeof(double)];
