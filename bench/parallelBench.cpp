@@ -1,7 +1,12 @@
 // Times the parallel scan and the lanes on one thread against the sequential
 // scan on a few pictures, and the sequential path against a bare loop of the
-// same arithmetic. Prints medians and whether every way gave the same
-// picture and the same carried state. Not a test: run it by hand, `parallelBench [RUNS]`.
+// same arithmetic. Prints medians, the caller's share of the time (its
+// settling, less its waits for the workers: the scan's serial part), and
+// whether every way gave the same picture and the same carried state. Not a
+// test: run it by hand, `parallelBench [RUNS] [SCALE]`. At a poster's scale
+// (planeOf's last argument) every point's colour is kept and taken a row at
+// a time, as kalmeron-render takes them; the sequential scan, minutes long
+// there, is left out, and the one-thread scan is the reference.
 #include <algorithm>
 
 #include "bench/medianSeconds.h"
@@ -18,14 +23,14 @@
 #include "renderer/codeAddress.h"
 #include "renderer/consoleEnv.h"
 #include "renderer/fastScan/parallelScan.h"
+#include "renderer/fastScan/private/blockScan.h"
 
 using namespace kalmeron;
 
 namespace {
 
-constexpr int64_t scanPoints = screenSize::grid.points();
-
-// What a scan leaves: the visible picture, the carried state and how it ended.
+// What a scan leaves: the visible picture (every point's colour at a
+// poster's scale), the carried state and how it ended.
 struct ScanResult {
     std::vector<uint8_t> frame;
     float exponentSum;
@@ -53,26 +58,74 @@ struct ProgramConsole {
     std::vector<uint8_t> frame() const { return platform.frame(); }
 };
 
+// A poster's points, each its last colour, taken a row at a time; nothing polls.
+struct PosterEnv {
+    int columns;
+    std::vector<uint8_t> colours;
+    explicit PosterEnv(ScanGrid grid) : columns(grid.columns), colours(grid.points(), 0) {}
+    void poll() {}
+    void plot(int16_t column, int16_t row, int16_t colour) {
+        colours[size_t(row) * columns + column] = static_cast<uint8_t>(colour);
+    }
+    void plotSettled(int16_t row, int16_t firstColumn, const int16_t* settled, int count) {
+        uint8_t* out = &colours[size_t(row) * columns + firstColumn];
+        for (int i = 0; i < count; ++i)
+            if (settled[i] >= 0) out[i] = static_cast<uint8_t>(settled[i]);
+    }
+};
+
 // As scanOnCores chooses, or forced: the sequential scan, or the lanes on the calling thread alone.
 enum class Way { chosen, sequential, lanesAlone };
 
-ScanResult scanWith(const RendererState& derived, unsigned threads, Way way = Way::chosen) {
-    RendererState r = derived;
-    ProgramConsole program;
-    ConsoleEnv env{*program.console};
+// scanOnCores's choice, with the caller's times where it shares the scan.
+template <ScanEnv Env>
+void scanOn(RendererState& r, Env& env, unsigned threads, Way way, SettleTimes& times) {
     EnvSink sink(env);
+    threads = threadsToUse(threads);
+    if (way == Way::sequential)
+        scanPlane(r, env);
+    else if (way == Way::lanesAlone)
+        scanInLanes(r, sink);
+    else if (workersCanShare(r, threads) && worthSharing(r))
+        scanInBlocks(r, sink, threads, WorkerPool::shared(), &times);
+    else
+        scanOnCores(r, env, threads);
+}
+
+ScanResult scanWith(const RendererState& derived, unsigned threads, Way way, SettleTimes& times) {
+    RendererState r = derived;
     std::optional<RunTimeError> failure;
+    std::vector<uint8_t> picture;
     try {
-        if (way == Way::sequential)
-            scanPlane(r, env);
-        else if (way == Way::lanesAlone)
-            scanInLanes(r, sink);
-        else
-            scanOnCores(r, env, threads);
+        if (derived.screenWidth == screenSize::width) {
+            ProgramConsole program;
+            ConsoleEnv env{*program.console};
+            try {
+                scanOn(r, env, threads, way, times);
+            } catch (...) {
+                picture = program.frame();
+                throw;
+            }
+            picture = program.frame();
+        } else {
+            PosterEnv env(scanGridOf(derived));
+            try {
+                scanOn(r, env, threads, way, times);
+            } catch (...) {
+                picture = std::move(env.colours);
+                throw;
+            }
+            picture = std::move(env.colours);
+        }
     } catch (const RunTimeError& error) {
         failure = error;
     }
-    return {program.frame(), r.exponentSum, r.sumLimit, r.row, r.column, failure};
+    return {std::move(picture), r.exponentSum, r.sumLimit, r.row, r.column, failure};
+}
+
+ScanResult scanWith(const RendererState& derived, unsigned threads, Way way = Way::chosen) {
+    SettleTimes times;
+    return scanWith(derived, threads, way, times);
 }
 
 // Nothing but the arithmetic: polls and plots that the compiler removes.
@@ -108,8 +161,8 @@ struct StopAtFirstPlot {
 EscapeShare warmupEscapes(const RendererState& derived) {
     int escaped = 0, failed = 0;
     StopAtFirstPlot env;
-    for (int16_t row = 0; row <= screenSize::height; ++row)
-        for (int16_t column = 0; column <= screenSize::width; ++column) {
+    for (int16_t row = 0; row <= derived.screenHeight; ++row)
+        for (int16_t column = 0; column <= derived.screenWidth; ++column) {
             RendererState r = derived;
             r.row = row;
             r.column = column;
@@ -125,7 +178,8 @@ EscapeShare warmupEscapes(const RendererState& derived) {
             }
             if (r.sumLimit == -1) ++escaped;
         }
-    return {double(escaped) / scanPoints, double(failed) / scanPoints};
+    double points = double(scanGridOf(derived).points());
+    return {escaped / points, failed / points};
 }
 
 struct Picture {
@@ -133,10 +187,20 @@ struct Picture {
     float firstStep, x1, x2, y1, y2;
 };
 
+double loadAverage() {
+    double load = 0;
+    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
+        if (std::fscanf(f, "%lf", &load) != 1) load = 0;
+        std::fclose(f);
+    }
+    return load;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::max(1, std::stoi(argv[1])) : 3;
+    int scale = argc > 2 ? std::clamp(std::stoi(argv[2]), 1, int{screenSize::maxScale}) : 1;
     unsigned cores = usableCores();
     std::vector<unsigned> threadCounts = {1};
     for (unsigned t : {2u, cores})
@@ -152,33 +216,58 @@ int main(int argc, char** argv) {
         {"0, -3.5, 4, -3.5, 4 (no escapes, 257 logs)", 0, -3.5f, 4, -3.5f, 4},
     };
 
-    std::printf("parallel scan, median of %d runs, %u cores\n", runs, cores);
+    const bool poster = scale > 1;
+    std::printf("parallel scan at scale %d, median of %d runs, %u cores; load %.2f\n", scale, runs, cores,
+                loadAverage());
+    std::printf("  the caller's share: its settling less its waits, of the scan's time (shared scans only)\n");
     for (const Picture& p : pictures) {
-        RendererState derived = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
-        EscapeShare share = warmupEscapes(derived);
-        std::printf("%s: %.1f %% of points escape in the warm-up, %.1f %% fail\n", p.name, 100 * share.warmup,
-                    100 * share.failed);
-        ScanResult reference = scanWith(derived, 1, Way::sequential);
-        if (reference.failure) std::printf("  the scan ends in error %u\n", unsigned(reference.failure->code));
+        RendererState derived = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale);
+        const double scanPoints = double(scanGridOf(derived).points());
+        if (!poster) {
+            EscapeShare share = warmupEscapes(derived);
+            std::printf("%s: %.1f %% of points escape in the warm-up, %.1f %% fail\n", p.name, 100 * share.warmup,
+                        100 * share.failed);
+        } else {
+            std::printf("%s\n", p.name);
+        }
+        std::optional<ScanResult> reference;
         bool identical = true;
-        double sequential = 0;
+        double base = 0;
         auto row = [&](const char* label, unsigned threads, Way way) {
+            // Each run's time with its caller's times; the median run's.
             ScanResult result;
-            double seconds = medianSeconds(runs, [&] { result = scanWith(derived, threads, way); });
-            if (way == Way::sequential) sequential = seconds;
-            bool same = result == reference;
+            std::vector<std::pair<double, SettleTimes>> timed;
+            for (int run = 0; run < runs; ++run) {
+                SettleTimes t;
+                double seconds = medianSeconds(1, [&] { result = scanWith(derived, threads, way, t); });
+                timed.push_back({seconds, t});
+            }
+            std::sort(timed.begin(), timed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            auto [s, times] = timed[timed.size() / 2];
+            if (base == 0) base = s;
+            if (!reference) reference = result;
+            bool same = result == *reference;
             identical = identical && same;
-            std::printf("  %-12s %8.3f s  %7.3f Mpoints/s  x%5.2f%s\n", label, seconds, scanPoints / seconds / 1e6,
-                        sequential / seconds, same ? "" : "  DIFFERENT PICTURE");
+            std::printf("  %-12s %8.3f s  %7.3f Mpoints/s  x%5.2f", label, s, scanPoints / s / 1e6, base / s);
+            using Seconds = std::chrono::duration<double>;
+            double settling = Seconds(times.settling).count();
+            if (settling > 0 && threads > 1) {
+                double busy = settling - Seconds(times.waiting).count();
+                std::printf("  caller %5.1f %% (%.3f s)", 100 * busy / s, busy);
+            }
+            std::printf("%s\n", same ? "" : "  DIFFERENT PICTURE");
         };
-        row("sequential", 1, Way::sequential);
-        if (lanesTakePlane(derived)) row("lanes alone", 1, Way::lanesAlone);
+        if (!poster) row("sequential", 1, Way::sequential);
+        if (!poster && lanesTakePlane(derived)) row("lanes alone", 1, Way::lanesAlone);
         for (unsigned threads : threadCounts) {
             std::string label = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
             row(label.c_str(), threads, Way::chosen);
         }
+        if (reference && reference->failure)
+            std::printf("  the scan ends in error %u\n", unsigned(reference->failure->code));
         std::printf("  pictures and carried state of all thread counts identical: %s\n", identical ? "yes" : "NO");
     }
+    if (poster) return 0;
 
     std::printf("sequential path against a bare loop of the same arithmetic, 1, 2, 4, 2, 4\n");
     RendererState derived = planeOf(1, 2, 4, 2, 4);

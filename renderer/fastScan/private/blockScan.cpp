@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "renderer/fastScan/private/binadeRunLanes.h"
 #include "renderer/fastScan/private/blockInLanes.h"
 #include "renderer/fastScan/private/pointRecord.h"
 #include "renderer/scan/scan.h"
@@ -51,7 +52,10 @@ public:
           window_(workers_ > 0 ? std::min(static_cast<int>(4 * workers_), blockCount_) : 1),
           wakeBatch_(std::max(1, window_ / 4)),
           slots_(window_) {
-        for (Slot& slot : slots_) slot.sumSteps.reset(new SumStep[blockPoints * maxSumSteps]);
+        for (Slot& slot : slots_) {
+            slot.sumSteps.reset(new SumStep[blockPoints * maxSumSteps]);
+            slot.segmented.reset(new double[blockPoints * segmentedRoom]);
+        }
         if (workers_ > 0) pool_.start(workers_, [this] { work(); });
     }
 
@@ -63,41 +67,16 @@ public:
         pool_.finish();
     }
 
-    void settle(RendererState& r, ScanSink& sink) {
+    void settle(RendererState& r, ScanSink& sink, SettleTimes* times) {
         for (int block = 0; block < blockCount_; ++block) {
             Slot& slot = slots_[block % window_];
             if (workers_ > 0)
-                awaitBlock(slot, block);
+                awaitBlock(slot, block, times);
             else
                 computeBlock(slot, block);
-            int first = block * blockPoints;
-            for (int i = 0; i < blockPoints && first + i < scanPoints_; ++i) {
-                r.row = static_cast<int16_t>((first + i) / scanColumns_);
-                r.column = static_cast<int16_t>((first + i) % scanColumns_);
-                sink.poll();
-                const PointRecord* record = &slot.records[i];
-                const SumStep* sumSteps = &slot.sumSteps[i * maxSumSteps];
-                if (record->stepsSkipped && record->escapeStep + 1 <= r.sumLimit) {
-                    // Rare: computed before this scan's sumLimit was known to be set.
-                    computePoint(plane_, first + i, spare_, spareSteps_.get(), true);
-                    record = &spare_;
-                    sumSteps = spareSteps_.get();
-                }
-                Settled settled;
-                if (i < slot.tailStart) {
-                    settled = replay(r, *record, sumSteps);
-                } else {
-                    settled = record->settled;
-                    r.exponentSum = record->settledSum;
-                    r.sumLimit = r.stepLimit;
-                }
-                if (settled.colour >= 0) sink.plot(r.column, r.row, settled.colour);
-                if (settled.fails) {
-                    if (record->failedAtRow) r.column = r.row == 0 ? 0 : static_cast<int16_t>(r.columnBound + 1);
-                    throw record->error;
-                }
-            }
+            settleBlock(r, sink, slot, block);
             if (r.sumLimit != 0) sumLimitSet_.store(true, std::memory_order_relaxed);
+            binadeHint_.store(integerBinadeOf(r.exponentSum), std::memory_order_relaxed);
             releaseSlot(block + 1);
         }
         // As the sequential scan leaves them: the last point's rates, and
@@ -127,17 +106,183 @@ public:
     }
 
 private:
+    // A block's head, its points before the first fresh sum, as a whole.
+    struct Head {
+        // Every point escaped: a carried limit up to the least escape step
+        // ends each at its escape, leaving 1 and the carried sum.
+        bool allEscaped;
+        int16_t firstEscape;
+        // Every point composable: from a carried limit of limitNeeded up,
+        // each runs all its kept steps, and the runs compose.
+        bool composed;
+        int limitNeeded;
+        BinadeRun runs[likelyBinades];
+    };
+
     struct Slot {
         std::atomic<int> readyBlock{-1};
         int tailStart;     // from here on the worker settled the points itself
         int scalarPoints;  // the points the lanes left to the scalar code
+        Head head;
         PointRecord records[blockPoints];
         std::unique_ptr<SumStep[]> sumSteps;
+        std::unique_ptr<double[]> segmented;  // the head's kept steps laid out for runInLanes
     };
+
+    // The carried state a block starts from, for a stop inside it.
+    struct Carried {
+        float sum;
+        int16_t limit;
+    };
+
+    // Settles a block: its colours first, then handed to the sink a row at
+    // a time, which polls between points as it likes; then a failure, if
+    // one came, with everything before it shown.
+    void settleBlock(RendererState& r, ScanSink& sink, Slot& slot, int block) {
+        const int first = block * blockPoints;
+        const int count = std::min(blockPoints, scanPoints_ - first);
+        const Carried start{r.exponentSum, r.sumLimit};
+        int16_t colours[blockPoints];
+        const PointRecord* failing = nullptr;
+        int shown = count;
+        int i = 0;
+        if (settleHeadAtOnce(r, slot, colours)) {
+            i = slot.tailStart;
+        } else {
+            for (; i < slot.tailStart; ++i) {
+                const PointRecord* record;
+                Settled settled;
+                try {
+                    settled = settlePoint(r, slot, first, i, record);
+                } catch (...) {
+                    // A sum step of its own failed: the points before it stand.
+                    handOver(r, sink, slot, first, colours, i, start);
+                    standAt(r, first + i);
+                    throw;
+                }
+                colours[i] = settled.colour;
+                if (settled.fails) {
+                    failing = record;
+                    shown = i + 1;
+                    break;
+                }
+            }
+        }
+        if (!failing && i < count) {
+            for (; i < count; ++i) {
+                const PointRecord& record = slot.records[i];
+                colours[i] = record.settled.colour;
+                if (record.settled.fails) {
+                    failing = &record;
+                    shown = i + 1;
+                    break;
+                }
+            }
+            r.exponentSum = slot.records[shown - 1].settledSum;
+            r.sumLimit = r.stepLimit;
+        }
+        handOver(r, sink, slot, first, colours, shown, start);
+        if (failing) {
+            standAt(r, first + shown - 1);
+            if (failing->failedAtRow) r.column = r.row == 0 ? 0 : static_cast<int16_t>(r.columnBound + 1);
+            throw failing->error;
+        }
+    }
+
+    void standAt(RendererState& r, int index) const {
+        r.row = static_cast<int16_t>(index / scanColumns_);
+        r.column = static_cast<int16_t>(index % scanColumns_);
+    }
+
+    // One point of the block's head from the carried state in `r`: at once
+    // where its composed run holds, else replayed; `used` is the record
+    // that settled it.
+    Settled settlePoint(RendererState& r, Slot& slot, int first, int i, const PointRecord*& used) {
+        used = &slot.records[i];
+        const SumStep* sumSteps = &slot.sumSteps[i * maxSumSteps];
+        if (used->stepsSkipped && used->escapeStep + 1 <= r.sumLimit) {
+            // Rare: computed before this scan's sumLimit was known to be set.
+            computePoint(plane_, first + i, spare_, spareSteps_.get(), true);
+            used = &spare_;
+            sumSteps = spareSteps_.get();
+        }
+        Settled settled;
+        if (used == &slot.records[i] && replayComposed(r, *used, &slot.segmented[i * segmentedRoom], settled))
+            return settled;
+        return replay(r, *used, sumSteps);
+    }
+
+    // The whole head at once, where the carried state lets it: every point
+    // ending at its escape, or every point's run composed in the binade of
+    // the carried sum, which stays inside it throughout.
+    bool settleHeadAtOnce(RendererState& r, const Slot& slot, int16_t* colours) const {
+        const int head = slot.tailStart;
+        const Head& h = slot.head;
+        if (head == 0) return true;
+        if (h.allEscaped && r.sumLimit <= h.firstEscape) {
+            std::fill_n(colours, head, int16_t{1});
+            return true;
+        }
+        if (!h.composed || r.sumLimit < h.limitNeeded) return false;
+        uint32_t binade = integerBinadeOf(r.exponentSum);
+        for (const BinadeRun& run : h.runs)
+            if (binade != 0 && run.biased == binade) {
+                if (!takeRun(r.exponentSum, run)) return false;
+                for (int i = 0; i < head; ++i) colours[i] = slot.records[i].positiveColour;
+                return true;
+            }
+        return false;
+    }
+
+    // The block's first `shown` points to the sink, a row at a time. On a
+    // stop from its poll, the scan stands at the point it stopped before,
+    // with the carried state that point began with.
+    void handOver(RendererState& r, ScanSink& sink, Slot& slot, int first, const int16_t* colours, int shown,
+                  Carried start) {
+        for (int i = 0; i < shown;) {
+            int column = (first + i) % scanColumns_;
+            int n = std::min(shown - i, scanColumns_ - column);
+            sink.pointsBegun = 0;
+            try {
+                sink.plotSettled(static_cast<int16_t>((first + i) / scanColumns_), static_cast<int16_t>(column),
+                                 colours + i, n);
+            } catch (...) {
+                int stoppedAt = i + std::min(sink.pointsBegun, n - 1);
+                carriedBefore(r, slot, first, stoppedAt, start);
+                standAt(r, first + stoppedAt);
+                throw;
+            }
+            i += n;
+        }
+    }
+
+    // The carried state before the block's point `end`, settled again from
+    // the block's start point by point: what the head's composition gives
+    // at its end, point by point on the way.
+    void carriedBefore(RendererState& r, Slot& slot, int first, int end, Carried start) {
+        r.exponentSum = start.sum;
+        r.sumLimit = start.limit;
+        for (int i = 0; i < end; ++i) {
+            if (i >= slot.tailStart) {
+                r.exponentSum = slot.records[i].settledSum;
+                r.sumLimit = r.stepLimit;
+                continue;
+            }
+            const PointRecord* used;
+            settlePoint(r, slot, first, i, used);
+        }
+    }
 
     // The waits pair a store with a load of the other side's flag, both
     // sequentially consistent: either the sleeper sees the store, or the
     // storer sees the sleeper and wakes it.
+    void awaitBlock(Slot& slot, int block, SettleTimes* times) {
+        if (slot.readyBlock.load(std::memory_order_acquire) == block) return;
+        auto waitStart = times ? std::chrono::steady_clock::now() : std::chrono::steady_clock::time_point{};
+        awaitBlock(slot, block);
+        if (times) times->waiting += std::chrono::steady_clock::now() - waitStart;
+    }
+
     void awaitBlock(Slot& slot, int block) {
         if (spinUntil([&] { return slot.readyBlock.load(std::memory_order_acquire) == block; })) return;
         callerAwaits_.store(block);
@@ -187,13 +332,43 @@ private:
         }
     }
 
+    // The head's records composed, each and as a whole, for the binade the
+    // caller last carried a sum in and its neighbours: the sum moves slowly
+    // against a binade's width, so it is likely in one of them by the time
+    // the caller comes to this block. A guess only: the caller checks. On
+    // the caller's own thread the runs would cost more than the replays.
+    void composeHead(Slot& slot) {
+        Head& h = slot.head;
+        h = {true, INT16_MAX, true, INT_MIN, {}};
+        uint32_t binades[likelyBinades] = {};
+        if (uint32_t hint = binadeHint_.load(std::memory_order_relaxed); hint != 0 && workers_ > 0) {
+            binades[0] = hint;
+            binades[1] = hint < quickBinades ? hint + 1 : 0;
+            binades[2] = hint > 1 ? hint - 1 : 0;
+        }
+        for (int k = 0; k < likelyBinades; ++k) h.runs[k] = {binades[k], 0, 0, 0};
+        for (int i = 0; i < slot.tailStart; ++i) {
+            PointRecord& record = slot.records[i];
+            if (!record.escaped) h.allEscaped = false;
+            h.firstEscape = std::min(h.firstEscape, record.escapeStep);
+            if (!composable(record)) h.composed = false;
+            composeRuns(record, &slot.sumSteps[i * maxSumSteps], &slot.segmented[i * segmentedRoom], binades);
+            h.limitNeeded = std::max(h.limitNeeded, record.escapeStep + record.steps);
+            for (int k = 0; k < likelyBinades; ++k) h.runs[k] = followedBy(h.runs[k], record.runs[k]);
+        }
+        if (binades[0] == 0) h.composed = false;
+    }
+
     // A block's points ahead, from a zero sum: in lanes, the points they
     // leave the scalar way, then the points after the block's head settled.
     // False if the scan was stopped meanwhile.
     bool computeBlock(Slot& slot, int block) {
         int first = block * blockPoints;
         int count = std::min(blockPoints, scanPoints_ - first);
-        bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed);
+        // Once a block before this one starts a fresh sum, sumLimit is set
+        // here (unless the scan fails first: then the steps are only work).
+        bool wantSumSteps = sumLimitSet_.load(std::memory_order_relaxed) ||
+                            firstFreshBlock_.load(std::memory_order_relaxed) < block;
         LaneResults lanes;
         SumStep* sumSteps = slot.sumSteps.get();
         if (lanesFit_) computeRowsInLanes(plane_, first, count, wantSumSteps, sumSteps, lanes);
@@ -210,6 +385,12 @@ private:
             wantSumSteps = wantSumSteps || slot.records[i].sumStarted;
         }
         settleTail(slot, count);
+        if (slot.tailStart < count) {
+            int fresh = firstFreshBlock_.load(std::memory_order_relaxed);
+            while (block < fresh && !firstFreshBlock_.compare_exchange_weak(fresh, block, std::memory_order_relaxed)) {
+            }
+        }
+        composeHead(slot);
         return true;
     }
 
@@ -241,13 +422,15 @@ private:
     std::atomic<int> sleepingWorkers_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> sumLimitSet_{false};  // some settled point has set sumLimit
+    std::atomic<int> firstFreshBlock_{INT_MAX};  // the first block computed that starts a fresh sum
+    std::atomic<uint32_t> binadeHint_{0};    // integerBinadeOf the last block's carried sum
     PointRecord spare_;                      // the caller's own, for recomputed points
     std::unique_ptr<SumStep[]> spareSteps_{new SumStep[maxSumSteps]};
 };
 
 }  // namespace
 
-void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool& pool) {
+void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool& pool, SettleTimes* times) {
     r.rowBound = r.screenHeight;
     r.columnBound = r.screenWidth;
     std::optional<BlockScan> scan;
@@ -268,7 +451,15 @@ void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool
             workers /= 2;
         }
     }
-    scan->settle(r, sink);
+    auto start = std::chrono::steady_clock::now();
+    struct AddTime {
+        SettleTimes* times;
+        std::chrono::steady_clock::time_point start;
+        ~AddTime() {
+            if (times) times->settling += std::chrono::steady_clock::now() - start;
+        }
+    } addTime{times, start};
+    scan->settle(r, sink, times);
 }
 
 double scalarShareInLanes(const RendererState& plane, int blocks) {

@@ -4,6 +4,7 @@
 #include <bit>
 #include <climits>
 
+#include "renderer/fastScan/private/binadeRunLanes.h"
 #include "renderer/fastScan/private/binadeSteps.h"
 #include "renderer/scan/scan.h"
 
@@ -72,6 +73,37 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Su
     }
     record.exponentSum = w.exponentSum;
     record.stepsSkipped = record.escaped && !wantSumSteps;
+}
+
+bool composable(const PointRecord& record) { return record.escaped && !record.failed && !record.stepsSkipped; }
+
+void composeRuns(PointRecord& record, const SumStep* sumSteps, double* segmented,
+                 const uint32_t (&binades)[likelyBinades]) {
+    for (BinadeRun& run : record.runs) run = {};
+    if (!composable(record)) return;
+    // As replay colours a point whose sum stays positive.
+    bool lastKept = record.terms > 0 && sumSteps[record.terms - 1].offset == record.steps - 1;
+    record.positiveColour = lastKept ? 0 : 1;
+    record.segmentLength = static_cast<int16_t>(layOutSegments(sumSteps, record.terms, segmented));
+    for (int k = 0; k < likelyBinades; ++k)
+        if (binades[k] != 0) record.runs[k] = runInLanes(segmented, record.segmentLength, binades[k]);
+}
+
+bool replayComposed(RendererState& r, const PointRecord& record, const double* segmented, Settled& settled) {
+    if (!composable(record) || record.segmentLength < 0 || r.sumLimit - record.escapeStep < record.steps)
+        return false;
+    const uint32_t binade = integerBinadeOf(r.exponentSum);
+    if (binade == 0) return false;
+    const BinadeRun* run = std::find_if(record.runs, record.runs + likelyBinades,
+                                        [&](const BinadeRun& run) { return run.biased == binade; });
+    BinadeRun composed;
+    if (run == record.runs + likelyBinades) {
+        composed = runInLanes(segmented, record.segmentLength, binade);
+        run = &composed;
+    }
+    if (!takeRun(r.exponentSum, *run)) return false;
+    settled = {record.positiveColour, false};
+    return true;
 }
 
 Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSteps) {

@@ -20,12 +20,16 @@
 #include <cstdint>
 
 #include "console/runTimeError.h"
+#include "renderer/fastScan/private/binadeSteps.h"
 #include "renderer/fastScan/private/sumStep.h"
 #include "renderer/scan/rendererState.h"
 
 namespace kalmeron {
 
 constexpr int maxSumSteps = 256;  // a warm-up escape at step k >= 0 leaves steps k+1 to 256
+// The binades a block's records are composed for: those the carried sum is
+// likely in when the caller comes to them.
+constexpr int likelyBinades = 3;
 
 struct Settled {
     int16_t colour;  // what the point is left showing; -1 if never plotted
@@ -48,6 +52,13 @@ struct PointRecord {
     // Settled on the worker, for points after the block's first fresh sum.
     Settled settled;
     float settledSum;
+    // Escaped, its steps kept, without a failure: its kept steps laid out
+    // for runInLanes (segmentLength long), composed for the block's likely
+    // binades, and the colour it is left showing where its sum stays
+    // positive (0 if its last step kept the sum, 1 if it escaped again).
+    int16_t segmentLength = -1;  // -1: not laid out
+    BinadeRun runs[likelyBinades];
+    int16_t positiveColour;
 };
 
 // The point at `index` in scan order of the derived plane, from a zero sum;
@@ -62,5 +73,22 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Su
 // record whose steps were skipped stands only where the carried limit ends
 // the point at its escape (escapeStep + 1 > sumLimit).
 Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSteps);
+
+// Whether the record's replay can take its composed runs: an escape, its
+// steps kept, no failure. From a carried limit of escapeStep + steps up,
+// the replay runs every step it kept.
+bool composable(const PointRecord& record);
+
+// Lays out a composable record's kept steps at `segmented` (room for
+// segmentedRoom) and composes them for each of `binades` (0: none); no
+// runs for any other record.
+void composeRuns(PointRecord& record, const SumStep* sumSteps, double* segmented,
+                 const uint32_t (&binades)[likelyBinades]);
+
+// The replay at once, where the record's steps compose in the binade of
+// the carried sum and stay inside it: the same colour, sum and limit as
+// replay. It takes the run composed for that binade, or composes one from
+// `segmented`. False, with `r` untouched, where no run holds.
+bool replayComposed(RendererState& r, const PointRecord& record, const double* segmented, Settled& settled);
 
 }  // namespace kalmeron
