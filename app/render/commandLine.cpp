@@ -10,7 +10,7 @@
 namespace kalmeron {
 
 const char usageText[] =
-    "usage: kalmeron-render [-s N] [-t N] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
+    "usage: kalmeron-render [-s N] [-t N] [-q] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
     "Renders the 640x480 picture for the five numbers, read as the prompts read\n"
     "them, and writes it as an indexed PNG in the 16 colours of the screen.\n"
     "  FIRSTSTEP  the first step, rounded to an integer: 0 to 256 draw, 257 to\n"

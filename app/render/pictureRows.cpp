@@ -2,8 +2,6 @@
 
 #include <algorithm>
 
-#include "console/colourAttribute.h"
-
 namespace kalmeron {
 
 namespace {
@@ -22,8 +20,6 @@ PictureRows::PictureRows(int width, int height, RowWriter write, ProgressLine* p
       rows_(scanGridOf(int16_t(width), int16_t(height)).rows),
       attributes_(size_t(width) + 1, 0),
       untilClockRead_(pointsPerClockRead) {}
-
-uint8_t PictureRows::colourAttribute(int16_t colour) { return kalmeron::colourAttribute(colour); }
 
 void PictureRows::moveToRow(int row) {
     for (; row_ < row; ++row_) {

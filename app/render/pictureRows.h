@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "app/render/progressLine.h"
+#include "console/colourAttribute.h"
 #include "renderer/scan/screenSize.h"
 
 namespace kalmeron {
@@ -52,7 +53,6 @@ public:
     bool outputFailed() const { return stopped_; }
 
 private:
-    static uint8_t colourAttribute(int16_t colour);
     void nextPoint(int16_t x, int16_t y, int points);
     // Writes the rows before `row` that are not written yet.
     void moveToRow(int row);

@@ -169,7 +169,8 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     const int width = screenSize::width * line.scale, height = screenSize::height * line.scale;
     png.begin(width, height, modeTwelvePalette(), pictureTexts(check.parameters, line.scale));
     ProgressLine progress{streams.err, streams.started};
-    bool showProgress = streams.errIsTerminal && !line.quiet;
+    // Never into a picture that goes to standard error itself.
+    bool showProgress = streams.errIsTerminal && !line.quiet && output.stream != streams.err;
     unsigned threads = line.threads ? line.threads : usableCores();
     RenderOutcome outcome = renderPicture(
         check.parameters, line.scale, threads, [&png](int, const uint8_t* row) { return png.writeRow(row); },
