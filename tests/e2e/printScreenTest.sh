@@ -35,6 +35,8 @@ waitForFrame "$window" "$atPrompt" 30
 sendKeys "$window" Print
 waitForTitle "$window" "KALMERON - saved kalmeron-0001.png"
 checkSaved kalmeron-0001.png "$atPrompt"
+[[ -z "$(identify -format '%[Comment]' "$shots/kalmeron-0001.png")" ]] ||
+    e2eFail "the screen at the third prompt names numbers: $(identify -format '%[Comment]' "$shots/kalmeron-0001.png")"
 e2eNote "the screen at the third prompt was saved"
 waitForTitle "$window" "KALMERON" 10
 waitForFrame "$window" "$atPrompt" 5  # the key typed nothing
@@ -48,6 +50,9 @@ e2eNote "the title says the picture is done"
 sendKeys "$window" Print
 waitForTitle "$window" "KALMERON - saved kalmeron-0003.png"
 checkSaved kalmeron-0003.png "$done"
+# With the five numbers in, the picture says how to draw it again.
+[[ "$(identify -format '%[Comment]' "$shots/kalmeron-0003.png")" == "kalmeron ${entries[*]}" ]] ||
+    e2eFail "the finished picture's comment is: $(identify -format '%[Comment]' "$shots/kalmeron-0003.png")"
 [[ "$(cat "$shots/kalmeron-0002.png")" == "not ours" ]] || e2eFail "kalmeron-0002.png was overwritten"
 waitForTitle "$window" "KALMERON - done" 10
 e2eNote "the finished picture was saved"
