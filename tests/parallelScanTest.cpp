@@ -37,6 +37,18 @@ struct RecordingEnv {
     void plot(int16_t column, int16_t row, int16_t colour) { colours[row * grid.columns + column] = colour; }
 };
 
+// The same, taking each row's settled points at once, as kalmeron-render's
+// environment does: the scan then hands its blocks over without a poll
+// between points.
+struct RowRecordingEnv : RecordingEnv {
+    int rowCalls = 0;
+    void plotSettled(int16_t row, int16_t firstColumn, const int16_t* settled, int count) {
+        ++rowCalls;
+        for (int i = 0; i < count; ++i)
+            if (settled[i] >= 0) colours[row * grid.columns + firstColumn + i] = settled[i];
+    }
+};
+
 struct Outcome {
     std::vector<int16_t> colours;
     int columns;
@@ -57,26 +69,41 @@ struct Plane {
 // cheap picture on one thread; on the workers whatever the picture (of the
 // process's pool, or of `pool`); or through the lanes on the calling thread
 // alone whatever the picture.
-enum class Route { sequential, chosen, workers, lanesAlone };
+// The workers and the lanes alone also take a sink that takes rows at once.
+enum class Route { sequential, chosen, workers, lanesAlone, workersByRows, lanesAloneByRows };
+
+template <class Env>
+void scanOn(Route route, unsigned threads, RendererState& r, Env& env, WorkerPool* pool) {
+    EnvSink sink(env);
+    if (route == Route::sequential)
+        scanPlane(r, env);
+    else if ((route == Route::workers || route == Route::workersByRows) && pool)
+        scanWithWorkers(r, sink, threads, *pool);
+    else if (route == Route::workers || route == Route::workersByRows)
+        scanWithWorkers(r, sink, threads);
+    else if (route == Route::lanesAlone || route == Route::lanesAloneByRows)
+        scanInLanes(r, sink);
+    else
+        scanOnCores(r, env, threads);
+}
 
 Outcome scanWith(Route route, unsigned threads, const Plane& p, WorkerPool* pool = nullptr) {
     RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale);
-    RecordingEnv env{scanGridOf(r)};
+    const bool byRows = route == Route::workersByRows || route == Route::lanesAloneByRows;
+    RowRecordingEnv env;
+    env.grid = scanGridOf(r);
+    env.colours.assign(env.grid.points(), -1);
     Outcome out;
-    EnvSink sink(env);
     try {
-        if (route == Route::sequential)
-            scanPlane(r, env);
-        else if (route == Route::workers && pool)
-            scanWithWorkers(r, sink, threads, *pool);
-        else if (route == Route::workers)
-            scanWithWorkers(r, sink, threads);
-        else if (route == Route::lanesAlone)
-            scanInLanes(r, sink);
+        if (byRows)
+            scanOn(route, threads, r, env, pool);
         else
-            scanOnCores(r, env, threads);
+            scanOn(route, threads, r, static_cast<RecordingEnv&>(env), pool);
     } catch (const RunTimeError& e) {
         out.failure = {e.code, codeAddress(e.where).offset};
+    }
+    if (byRows) {
+        EXPECT_GT(env.rowCalls, 0) << "the rows were not taken at once";
     }
     out.columns = env.grid.columns;
     out.colours = std::move(env.colours);
@@ -122,14 +149,22 @@ TEST_P(ParallelScanPlane, EveryRouteGivesTheSequentialScansOutcome) {
     }
     RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale);
     for (auto [threads, route] : {std::pair{2u, Route::workers}, {3u, Route::workers}, {7u, Route::workers},
-                                  {7u, Route::chosen}, {1u, Route::chosen}}) {
-        if (route == Route::workers && !workersCanShare(plane, threads)) continue;
+                                  {7u, Route::chosen}, {1u, Route::chosen}, {5u, Route::workersByRows}}) {
+        bool onWorkers = route == Route::workers || route == Route::workersByRows;
+        if (onWorkers && !workersCanShare(plane, threads)) continue;
         if (p.costly && threads == 3) continue;
         SCOPED_TRACE(threads);
-        SCOPED_TRACE(route == Route::workers ? "on the workers" : "as scanOnCores chooses");
+        SCOPED_TRACE(route == Route::workersByRows ? "on the workers, rows at once"
+                     : onWorkers                   ? "on the workers"
+                                                   : "as scanOnCores chooses");
         expectTheSequentialOutcome(scanWith(route, threads, p), sequential);
     }
-    if (!lanesTakePlane(plane) || !p.costly) return;
+    if (!lanesTakePlane(plane)) return;
+    if (!p.costly) {
+        SCOPED_TRACE("in the lanes alone, rows at once");
+        expectTheSequentialOutcome(scanWith(Route::lanesAloneByRows, 1, p), sequential);
+        return;
+    }
     SCOPED_TRACE("in the lanes alone");
     // scanOnCores on one thread took them where they beat the sequential scan.
     if (!worthLanesAlone(plane)) expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), sequential);
@@ -153,6 +188,13 @@ const Plane planes[] = {
     Plane{"zeroWidthSumsCarriedAcrossRowsAtScale2", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}, false, 2},
     Plane{"overflowInASumStepMidScanAtScale2", 256, 0, 0, 0, 2E14f, errorNumber::overflow, false, 2},
     Plane{"onlyWarmupEscapesSumLimitStaysZeroAtScale2", 1, -4.5f, 40, -4.5f, 40, {}, false, 2},
+    // Nearly every point a warm-up escape whose steps carry a positive sum
+    // up through a binade a few blocks (the heads composed at once, each
+    // point's run, and the replay where a run leaves its binade), and from
+    // row to row up to 2^24 and beyond; some carried sums negative.
+    Plane{"escapesCarryPositiveSumsThroughTheBinades", 240, -3, 12, -3, 12, {}},
+    Plane{"escapesCarryPositiveSumsSomeNegative", 248, -3, 12, -3, 12, {}},
+    Plane{"escapesCarryPositiveSumsThroughTheBinadesAtScale2", 240, -3, 12, -3, 12, {}, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Planes, ParallelScanPlane, testing::ValuesIn(planes),
@@ -303,6 +345,46 @@ TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
             for (size_t i = 0; i < env.colours.size(); ++i)
                 ASSERT_EQ(env.colours[i] >= 0, i < size_t(stopAt - 1)) << i;
             EXPECT_EQ(r.row * screenSize::grid.columns + r.column, stopAt - 1);
+        }
+    }
+}
+
+// A stop leaves the carried state the stopped point began with, as the
+// sequential scan has it at that point's first line: inside a head settled
+// at once too, whose sums are composed past the point.
+TEST(ParallelScan, AStopLeavesTheCarriedStateOfItsPoint) {
+    const Plane p{"escapes carry positive sums", 240, -3, 12, -3, 12, {}};
+    // Stops the sequential scan at the first poll of point `index` (none at
+    // a row's start, whose row rate is polled with the column still past
+    // the previous row's bound).
+    struct StopAtPoint {
+        const RendererState* r;
+        int index;
+        void poll() {
+            if (r->row * screenSize::grid.columns + r->column == index) throw BreakRequest{};
+        }
+        void plot(int16_t, int16_t, int16_t) {}
+    };
+    for (int stopAt : {700, 40000, 123457, 123470}) {
+        SCOPED_TRACE(stopAt);
+        ASSERT_NE(stopAt % screenSize::grid.columns, 0);
+        RendererState expected = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        StopAtPoint stop{&expected, stopAt};
+        EXPECT_THROW(scanPlane(expected, stop), BreakRequest);
+        for (Route route : {Route::workers, Route::lanesAlone}) {
+            SCOPED_TRACE(route == Route::workers ? "on the workers" : "in the lanes alone");
+            RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+            StoppingEnv env(stopAt + 1);  // the poll before point stopAt
+            EnvSink sink(env);
+            if (route == Route::workers)
+                EXPECT_THROW(scanWithWorkers(r, sink, 4), BreakRequest);
+            else
+                EXPECT_THROW(scanInLanes(r, sink), BreakRequest);
+            EXPECT_EQ(r.row, expected.row);
+            EXPECT_EQ(r.column, expected.column);
+            EXPECT_EQ(std::bit_cast<uint32_t>(r.exponentSum), std::bit_cast<uint32_t>(expected.exponentSum))
+                << r.exponentSum << " against " << expected.exponentSum;
+            EXPECT_EQ(r.sumLimit, expected.sumLimit);
         }
     }
 }

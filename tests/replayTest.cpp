@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "renderer/fastScan/private/binadeRunLanes.h"
 #include "renderer/fastScan/private/blockInLanes.h"
 #include "renderer/fastScan/private/pointRecord.h"
 #include "renderer/scan/scan.h"
@@ -153,6 +154,67 @@ TEST(Replay, FromAnyCarriedStateEqualsTheReferenceScan) {
             EXPECT_GT(laneRecords, 0);
         }
     }
+}
+
+// The replay at once, from the runs a record's steps compose into: where it
+// takes the record, the replay's colour, sum and limit; where it does not,
+// nothing changed. Positive carried sums in the binades a scan carries
+// them through, at a binade's edges (where a run leaves it) and inside,
+// with the runs composed ahead for the carried sum's binade, for others
+// only (the replay composes its own), or for none; limits that run every
+// step, that cut them short, and 0.
+TEST(Replay, AtOnceEqualsTheReplayWhereItHolds) {
+    struct Plane {
+        const char* name;
+        float firstStep, x1, x2, y1, y2;
+    } planes[] = {
+        {"escape-heavy", 1, -3, 12, -3, 12},
+        {"escapes of 16 steps", 240, -3, 12, -3, 12},
+        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4},
+    };
+    std::vector<float> sums;
+    for (int e : {-3, 0, 4, 9, 13, 17, 20, 24, 30})
+        for (float f : {1.0f, 1.0001f, 1.3f, 1.7f, 1.9999f})
+            sums.push_back(std::ldexp(f, e));
+    sums.push_back(std::nextafter(std::ldexp(1.0f, 20), 0.0f));
+    sums.push_back(std::nextafter(std::ldexp(1.0f, 20), 1e30f));
+    int taken = 0, left = 0;
+    for (const Plane& p : planes) {
+        SCOPED_TRACE(p.name);
+        RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        std::vector<SumStep> steps(maxSumSteps);
+        std::vector<double> segmented(segmentedRoom);
+        for (int index = 0; index < screenSize::grid.points(); index += 997) {
+            PointRecord worker;
+            computePoint(plane, index, worker, steps.data(), true);
+            if (!worker.escaped) continue;
+            for (float sum : sums)
+                for (int16_t limit : {int16_t{256}, int16_t{250}, int16_t{0}}) {
+                    const CarriedState carried{sum, limit};
+                    const uint32_t binade = integerBinadeOf(sum);
+                    const uint32_t ahead[][likelyBinades] = {{binade, 0, 0}, {binade + 1, binade > 1 ? binade - 1 : 0, 0}, {0, 0, 0}};
+                    Finished expected = reference(plane, index, carried);
+                    for (const auto& binades : ahead) {
+                        PointRecord record = worker;
+                        composeRuns(record, steps.data(), segmented.data(), binades);
+                        RendererState r = atPoint(plane, index, carried);
+                        Settled settled;
+                        if (!replayComposed(r, record, segmented.data(), settled)) {
+                            EXPECT_EQ(std::bit_cast<uint32_t>(r.exponentSum), std::bit_cast<uint32_t>(sum));
+                            ++left;
+                            continue;
+                        }
+                        ++taken;
+                        EXPECT_FALSE(settled.fails);
+                        Finished got{settled.colour, std::nullopt, std::bit_cast<uint32_t>(r.exponentSum), r.sumLimit};
+                        EXPECT_EQ(got, expected) << "point " << index << ", carried sum " << sum << ", limit "
+                                                 << limit << ", runs ahead for " << binades[0];
+                    }
+                }
+        }
+    }
+    EXPECT_GT(taken, 1000);
+    EXPECT_GT(left, 1000);
 }
 
 }  // namespace
