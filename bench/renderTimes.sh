@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Whole-process timings, paired: kalmeron-render on one thread and on every
 # core against the x87 yardstick (one thread), on the parallel benchmark's
-# pictures and 0, 0, 0, 0, 0; medians of RUNS runs, with the peak resident
-# set of kalmeron-render. Not a test: `bench/renderTimes.sh BUILD_DIR [RUNS]`.
+# pictures, 0, 0, 0, 0, 0 and 257, 2, 4, 2, 4; medians of RUNS runs, with
+# the peak resident set of kalmeron-render. The targets, with times to the
+# microsecond and whether each is met: bench/targets.sh.
+# Not a test: `bench/renderTimes.sh BUILD_DIR [RUNS]`.
 set -euo pipefail
 build=${1:?usage: $0 BUILD_DIR [RUNS]}
 runs=${2:-3}
@@ -20,7 +22,7 @@ measure() {
 
 echo "median of $runs runs; $cores cores; load $(cut -d' ' -f1-3 /proc/loadavg)"
 printf '%-24s %9s %9s %9s %7s %7s %7s %9s %9s\n' picture x87 one all 'x87/1' 'x87/N' '1/N' 'RSS 1' 'RSS N'
-for p in "1 2 4 2 4" "255 2 4 2 4" "1 -3 12 -3 12" "1 -4.5 40 -4.5 40" "0 -3.5 4 -3.5 4" "0 0 0 0 0"; do
+for p in "1 2 4 2 4" "255 2 4 2 4" "1 -3 12 -3 12" "1 -4.5 40 -4.5 40" "0 -3.5 4 -3.5 4" "0 0 0 0 0" "257 2 4 2 4"; do
   read -r x87 _ < <(measure "$build/x87Yardstick" $p)
   read -r one rssOne < <(measure "$build/kalmeron-render" --threads 1 -o "$out/p.png" -- $p)
   read -r all rssAll < <(measure "$build/kalmeron-render" --threads "$cores" -o "$out/p.png" -- $p)
