@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <bit>
+#include <cmath>
 #include <climits>
 #include <memory>
 #include <new>
@@ -77,6 +79,7 @@ public:
             settleBlock(r, sink, slot, block);
             if (r.sumLimit != 0) sumLimitSet_.store(true, std::memory_order_relaxed);
             binadeHint_.store(integerBinadeOf(r.exponentSum), std::memory_order_relaxed);
+            settledSum_.store(packedSum(block + 1, true, r.exponentSum), std::memory_order_release);
             releaseSlot(block + 1);
         }
         // As the sequential scan leaves them: the last point's rates, and
@@ -124,6 +127,7 @@ private:
         int tailStart;     // from here on the worker settled the points itself
         int scalarPoints;  // the points the lanes left to the scalar code
         Head head;
+        std::atomic<uint64_t> toldSum{~uint64_t{0}};  // packedSum: what the block tells of the carried sum
         PointRecord records[blockPoints];
         std::unique_ptr<SumStep[]> sumSteps;
         std::unique_ptr<double[]> segmented;  // the head's kept steps laid out for runInLanes
@@ -142,6 +146,7 @@ private:
         const int first = block * blockPoints;
         const int count = std::min(blockPoints, scanPoints_ - first);
         const Carried start{r.exponentSum, r.sumLimit};
+
         int16_t colours[blockPoints];
         const PointRecord* failing = nullptr;
         int shown = count;
@@ -332,31 +337,106 @@ private:
         }
     }
 
-    // The head's records composed, each and as a whole, for the binade the
-    // caller last carried a sum in and its neighbours: the sum moves slowly
-    // against a binade's width, so it is likely in one of them by the time
-    // the caller comes to this block. A guess only: the caller checks. On
-    // the caller's own thread the runs would cost more than the replays.
-    void composeHead(Slot& slot) {
+    // What a block tells the blocks after it of the carried sum, for their
+    // guesses: the sum it ends with where it starts a fresh one (exact),
+    // else what its head's kept steps add while the sum stays positive (NaN
+    // where that cannot be told); packed with the block's number, so that
+    // one load reads it whole.
+    static uint64_t packedSum(int block, bool exact, float value) {
+        return uint64_t{static_cast<uint32_t>(block)} << 33 | uint64_t{exact} << 32 | std::bit_cast<uint32_t>(value);
+    }
+
+    // The carried sum at the start of `block` as the blocks before it tell
+    // it: the caller's last settled sum, or the last fresh one since, plus
+    // what the heads between add; a block between not computed yet is
+    // taken to add `likelyGrowth`. NaN where a block cannot tell.
+    double guessedStart(int block, double likelyGrowth) const {
+        uint64_t settled = settledSum_.load(std::memory_order_acquire);
+        const int known = static_cast<int>(settled >> 33);
+        double added = 0;
+        for (int c = block - 1; c >= known; --c) {
+            const std::atomic<uint64_t>& slotTold = slots_[c % window_].toldSum;
+            uint64_t told = slotTold.load(std::memory_order_acquire);
+            if (static_cast<int>(told >> 33) != c) {
+                added += likelyGrowth;
+                continue;
+            }
+            double value = std::bit_cast<float>(static_cast<uint32_t>(told));
+            if (told >> 32 & 1) return value + added;
+            added += value;
+        }
+        return std::bit_cast<float>(static_cast<uint32_t>(settled)) + added;
+    }
+
+    // The binades a point's runs are composed for: the guessed sum's, with
+    // its neighbour where the guess lies near an edge; without a guess, the
+    // binade the caller last carried a sum in and its neighbours (a worker's
+    // ring runs well ahead of the caller, and the sum moves slowly against a
+    // binade's width on many planes).
+    void likelyBinadesOf(double guess, uint32_t (&binades)[likelyBinades]) const {
+        binades[0] = binades[1] = binades[2] = 0;
+        if (guess > 0 && guess < 0x1p126) {
+            uint32_t biased = integerBinadeOf(static_cast<float>(guess));
+            if (biased == 0) return;
+            binades[0] = biased;
+            double place = std::ldexp(guess, 127 - static_cast<int>(biased));  // 1 to 2
+            if (place < 1 + 1.0 / 64 && biased > 1) binades[1] = biased - 1;
+            if (place > 2 - 1.0 / 64 && biased < quickBinades) binades[1] = biased + 1;
+            return;
+        }
+        uint32_t hint = binadeHint_.load(std::memory_order_relaxed);
+        if (workers_ == 0 || hint == 0) return;
+        binades[0] = hint;
+        binades[1] = hint < quickBinades ? hint + 1 : 0;
+        binades[2] = hint > 1 ? hint - 1 : 0;
+    }
+
+    // The head's records laid out for the runs, and what the block tells
+    // the blocks after it; then each record composed for the binades its
+    // carried sum is likely in, and the head as a whole for those of its
+    // first point: a guess only, which the caller checks.
+    void composeHead(Slot& slot, int block, int count) {
         Head& h = slot.head;
         h = {true, INT16_MAX, true, INT_MIN, {}};
-        uint32_t binades[likelyBinades] = {};
-        if (uint32_t hint = binadeHint_.load(std::memory_order_relaxed); hint != 0 && workers_ > 0) {
-            binades[0] = hint;
-            binades[1] = hint < quickBinades ? hint + 1 : 0;
-            binades[2] = hint > 1 ? hint - 1 : 0;
-        }
-        for (int k = 0; k < likelyBinades; ++k) h.runs[k] = {binades[k], 0, 0, 0};
+        const uint32_t none[likelyBinades] = {};
+        double growth[blockPoints];
+        double added = 0;
         for (int i = 0; i < slot.tailStart; ++i) {
             PointRecord& record = slot.records[i];
+            const SumStep* sumSteps = &slot.sumSteps[i * maxSumSteps];
             if (!record.escaped) h.allEscaped = false;
             h.firstEscape = std::min(h.firstEscape, record.escapeStep);
-            if (!composable(record)) h.composed = false;
-            composeRuns(record, &slot.sumSteps[i * maxSumSteps], &slot.segmented[i * segmentedRoom], binades);
             h.limitNeeded = std::max(h.limitNeeded, record.escapeStep + record.steps);
-            for (int k = 0; k < likelyBinades; ++k) h.runs[k] = followedBy(h.runs[k], record.runs[k]);
+            composeRuns(record, sumSteps, &slot.segmented[i * segmentedRoom], none);
+            growth[i] = 0;
+            if (!composable(record)) {
+                h.composed = false;
+                growth[i] = std::nan("");
+            }
+            for (int k = 0; k < record.terms; ++k) growth[i] += sumSteps[k].log.ln;
+            added += growth[i];
         }
-        if (binades[0] == 0) h.composed = false;
+        bool fresh = slot.tailStart < count && !slot.records[count - 1].settled.fails;
+        float told = fresh ? slot.records[count - 1].settledSum : static_cast<float>(added);
+        slot.toldSum.store(packedSum(block, fresh, told), std::memory_order_release);
+
+        double guess = guessedStart(block, std::isnan(added) ? 0.0 : added * blockPoints / std::max(1, slot.tailStart));
+        for (int i = 0; i < slot.tailStart; ++i) {
+            PointRecord& record = slot.records[i];
+            uint32_t binades[likelyBinades];
+            likelyBinadesOf(guess, binades);
+            for (int k = 0; k < likelyBinades; ++k)
+                if (binades[k] != 0 && record.segmentLength >= 0)
+                    record.runs[k] = runInLanes(&slot.segmented[i * segmentedRoom], record.segmentLength, binades[k]);
+            if (i == 0)
+                for (int k = 0; k < likelyBinades; ++k) h.runs[k] = {binades[k], 0, 0, 0};
+            for (BinadeRun& run : h.runs) {
+                const BinadeRun* own = std::find_if(record.runs, record.runs + likelyBinades,
+                                                    [&](const BinadeRun& r) { return r.biased == run.biased; });
+                run = own == record.runs + likelyBinades ? BinadeRun{} : followedBy(run, *own);
+            }
+            guess += growth[i];
+        }
     }
 
     // A block's points ahead, from a zero sum: in lanes, the points they
@@ -390,7 +470,7 @@ private:
             while (block < fresh && !firstFreshBlock_.compare_exchange_weak(fresh, block, std::memory_order_relaxed)) {
             }
         }
-        composeHead(slot);
+        composeHead(slot, block, count);
         return true;
     }
 
@@ -424,6 +504,8 @@ private:
     std::atomic<bool> sumLimitSet_{false};  // some settled point has set sumLimit
     std::atomic<int> firstFreshBlock_{INT_MAX};  // the first block computed that starts a fresh sum
     std::atomic<uint32_t> binadeHint_{0};    // integerBinadeOf the last block's carried sum
+    // packedSum: the first block not yet settled and the sum it starts with.
+    std::atomic<uint64_t> settledSum_{packedSum(0, true, plane_.exponentSum)};
     PointRecord spare_;                      // the caller's own, for recomputed points
     std::unique_ptr<SumStep[]> spareSteps_{new SumStep[maxSumSteps]};
 };
