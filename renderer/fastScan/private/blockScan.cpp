@@ -353,6 +353,9 @@ private:
     double guessedStart(int block, double likelyGrowth) const {
         uint64_t settled = settledSum_.load(std::memory_order_acquire);
         const int known = static_cast<int>(settled >> 33);
+        // Only the ring's slots hold what blocks told (and a worker's block
+        // is never more than a ring ahead of the caller's).
+        if (block - known > window_) return std::nan("");
         double added = 0;
         for (int c = block - 1; c >= known; --c) {
             const std::atomic<uint64_t>& slotTold = slots_[c % window_].toldSum;
