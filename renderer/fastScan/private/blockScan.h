@@ -4,12 +4,21 @@
 //
 // - Workers compute every point ahead, from a zero sum, in blocks of
 //   consecutive points (computePoint, or the lanes through blockInLanes.h).
-// - The calling thread settles the points in scan order: it polls, plots
-//   the point's final colour and updates the carried state, replaying a
-//   warm-up escape's sum steps from the carried sum and limit (replay).
+// - The calling thread settles the points in scan order: it works out each
+//   point's final colour and the carried state, replaying a warm-up
+//   escape's sum steps from the carried sum and limit (replay), and hands
+//   a block's colours to the sink a row at a time (plotSettled), which
+//   polls between points as the environment wants.
 // - A block's head is its points up to the first that starts a fresh sum.
 //   Everything after that point no longer depends on earlier blocks, so the
-//   worker settles it itself; the caller replays only the head.
+//   worker settles it itself; the caller settles only the head.
+// - While the carried sum is positive and stays inside its binade, a
+//   record's kept steps add a whole number of units that depends on its
+//   logarithms and the binade alone (binadeSteps.h): the worker composes
+//   them into a run for the binades the sum is likely in (guessed from the
+//   blocks before), and the whole head into one, and the caller takes a run
+//   in O(1) where the true carried sum lets it, composes one itself (in
+//   lanes) for a binade not guessed, and replays the steps otherwise.
 // - On one thread the caller computes each block itself, just as a worker
 //   would, then settles it: the lanes' speed without a second thread, and
 //   only a block's work between two polls.
