@@ -25,8 +25,10 @@ HWY_BEFORE_NAMESPACE();
 namespace kalmeron {
 namespace HWY_NAMESPACE {
 
-// Several vectors at once: each step's chain is long, the vectors independent.
-constexpr int vectors = 4;
+// Several vectors at once: each step's chain is long, the vectors
+// independent. AVX-512 holds its masks in eight mask registers, which four
+// vectors' masks overflow into memory: there two do best (laneBench).
+constexpr int vectors = HWY_TARGET == HWY_AVX3 ? 2 : 4;
 // Points a pass holds at most; a longer row goes in pieces.
 constexpr int piecePoints = 64;
 
