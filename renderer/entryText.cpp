@@ -1,8 +1,11 @@
 #include "renderer/entryText.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 
 #include "renderer/checkEntry.h"
 
@@ -10,9 +13,27 @@ namespace kalmeron {
 
 namespace {
 
-bool readsBackAs(const char* text, float value) {
+bool readsBackAs(const std::string& text, float value) {
     CheckedEntry entry = checkEntry(text);
     return entry.verdict == CheckedEntry::accepted && std::bit_cast<uint32_t>(entry.value) == std::bit_cast<uint32_t>(value);
+}
+
+// `digits` significant digits, in the shorter of the exponent form and,
+// where the exponent is small, the plain one: 250, not 2.5e+02.
+std::string shortestForm(float value, int digits) {
+    char scientific[32];
+    std::snprintf(scientific, sizeof scientific, "%.*g", digits, double(value));
+    int exponent = 0;
+    std::sscanf(scientific, "%*[^e]e%d", &exponent);
+    if (!std::strchr(scientific, 'e') || exponent < -6 || exponent > 20) return scientific;
+    char plain[64];
+    std::snprintf(plain, sizeof plain, "%.*f", std::max(0, digits - 1 - exponent), std::strtod(scientific, nullptr));
+    std::string text = plain;
+    if (text.find('.') != std::string::npos) {
+        text.erase(text.find_last_not_of('0') + 1);
+        if (text.back() == '.') text.pop_back();
+    }
+    return text.size() < std::strlen(scientific) ? text : scientific;
 }
 
 }  // namespace
@@ -20,12 +41,12 @@ bool readsBackAs(const char* text, float value) {
 std::string entryText(float value) {
     // Digits added one by one until the prompts' own reading gives the single
     // back; nine always do for a correctly rounding reader.
-    char buffer[32];
+    std::string text;
     for (int digits = 1; digits <= 17; ++digits) {
-        std::snprintf(buffer, sizeof buffer, "%.*g", digits, double(value));
-        if (readsBackAs(buffer, value)) break;
+        text = shortestForm(value, digits);
+        if (readsBackAs(text, value)) break;
     }
-    return buffer;
+    return text;
 }
 
 }  // namespace kalmeron

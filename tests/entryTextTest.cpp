@@ -28,6 +28,10 @@ const EntryTextCase entryTextCases[] = {
     {1e-5f, "1e-05"},
     {3.4028235e38f, "3.4028235e+38"},
     {16777216, "16777216"},
+    {250, "250"},  // not 2.5e+02: the plain form where it is shorter
+    {-12000, "-12000"},
+    {1e16f, "1e+16"},
+    {0.00025f, "0.00025"},
     {1.4e-45f, "1e-45"},  // the least subnormal
 };
 

@@ -890,8 +890,8 @@ TEST(RenderTool, APictureCarriesTheCommandLineThatDrawsItAgain) {
         std::string command;
     } cases[] = {
         {{"255", "2", "4", "2", "4"}, "kalmeron-render 255 2 4 2 4"},
-        // The fewest digits: 250 is 2.5e+02.
-        {{"-s", "2", "250.4", "&H2", "4.00000001", "2.5#", "1d1"}, "kalmeron-render --scale 2 250.4 2 4 2.5 1e+01"},
+        // The fewest digits, in the shorter form: 1d1 is 10, 4e14 is 4e+14.
+        {{"-s", "2", "250.4", "&H2", "4.00000001", "2.5#", "1d1"}, "kalmeron-render --scale 2 250.4 2 4 2.5 10"},
         {{"--scale=1", "255", "-.1", "1e-3", "&HFFFF", "3.4028235e38"}, "kalmeron-render 255 -0.1 0.001 -1 3.4028235e+38"},
         {{"256", "0", "0", "0", "4e14"}, "kalmeron-render 256 0 0 0 4e+14"},  // a run-time error's too
     };
