@@ -17,15 +17,16 @@ struct ScanSink {
     // before each point and plots it, as a point at a time would; a sink
     // that polls on its own (or never) takes them at once.
     virtual void plotSettled(int16_t row, int16_t firstColumn, const int16_t* colours, int count) {
-        for (pointsBegun = 0; pointsBegun < count; ++pointsBegun) {
+        for (int i = 0; i < count; ++i) {
             poll();
-            if (colours[pointsBegun] >= 0) plot(static_cast<int16_t>(firstColumn + pointsBegun), row, colours[pointsBegun]);
+            if (colours[i] >= 0) plot(static_cast<int16_t>(firstColumn + i), row, colours[i]);
         }
     }
-    // How far the last plotSettled above came (the scan sets it to 0 before
-    // each): the point whose poll stopped it, where the scan then stands, as
-    // the sequential scan would.
-    int pointsBegun = 0;
+    // Whether plotSettled polls before each point, as this one does. The
+    // scan then hands such a sink its points one at a time itself, with the
+    // renderer's variables at each point as it comes (the program's own are
+    // watched while it draws).
+    virtual bool pollsBetweenPoints() const { return true; }
 };
 
 // An environment that takes a row's settled points at once, polling as it
@@ -49,6 +50,7 @@ struct EnvSink final : ScanSink {
         else
             ScanSink::plotSettled(row, firstColumn, colours, count);
     }
+    bool pollsBetweenPoints() const override { return !PlotsSettledRows<Env>; }
 };
 
 }  // namespace kalmeron

@@ -239,22 +239,38 @@ private:
         return false;
     }
 
-    // The block's first `shown` points to the sink, a row at a time. On a
-    // stop from its poll, the scan stands at the point it stopped before,
-    // with the carried state that point began with.
+    // The block's first `shown` points to the sink: a row at a time to one
+    // that takes them at once, else one at a time, polling before each with
+    // the scan standing at it. On a stop from the poll, the scan stands at
+    // the point it stopped before, with the carried state that point began
+    // with; a failing plot leaves the state its point ends with; a row the
+    // sink refuses leaves the scan at the row's first point.
     void handOver(RendererState& r, ScanSink& sink, Slot& slot, int first, const int16_t* colours, int shown,
                   Carried start) {
+        if (sink.pollsBetweenPoints()) {
+            for (int i = 0; i < shown; ++i) {
+                standAt(r, first + i);
+                int stateAfter = i;
+                try {
+                    sink.poll();
+                    stateAfter = i + 1;
+                    if (colours[i] >= 0) sink.plot(r.column, r.row, colours[i]);
+                } catch (...) {
+                    carriedBefore(r, slot, first, stateAfter, start);
+                    throw;
+                }
+            }
+            return;
+        }
         for (int i = 0; i < shown;) {
             int column = (first + i) % scanColumns_;
             int n = std::min(shown - i, scanColumns_ - column);
-            sink.pointsBegun = 0;
             try {
                 sink.plotSettled(static_cast<int16_t>((first + i) / scanColumns_), static_cast<int16_t>(column),
                                  colours + i, n);
             } catch (...) {
-                int stoppedAt = i + std::min(sink.pointsBegun, n - 1);
-                carriedBefore(r, slot, first, stoppedAt, start);
-                standAt(r, first + stoppedAt);
+                carriedBefore(r, slot, first, i, start);
+                standAt(r, first + i);
                 throw;
             }
             i += n;
