@@ -65,6 +65,8 @@ def pageBytes(webDir, threads):
 async def main(webDir, render, runs):
     with tempfile.TemporaryDirectory() as work:
         browser = Browser(work)
+        # The machine's load beside: a shared machine's other work slows the page and native alike.
+        print('load average %.1f %.1f %.1f' % os.getloadavg())
         try:
             for name, isolated in (('threads', True), ('one thread', False)):
                 server = serve(webDir, isolated)
@@ -79,6 +81,7 @@ async def main(webDir, render, runs):
                       f'{native:.3f} s ({page / native:.1f}x); page {raw} bytes, {packed} gzipped')
         finally:
             browser.close()
+            print('load average %.1f %.1f %.1f' % os.getloadavg())
 
 
 if __name__ == '__main__':

@@ -87,6 +87,8 @@ async def main(webDir, render, runs):
         shutil.copytree(webDir, withWorker)
         shutil.copy(os.path.join(os.path.dirname(__file__), '..', 'platform', 'web', 'isolationWorker.js'), withWorker)
         browser = Browser(work)
+        # The machine's load beside: a shared machine's other work slows the page and native alike.
+        print('load average %.1f %.1f %.1f' % os.getloadavg())
         try:
             for name, folder, isolated in (('threads, headers', webDir, True),
                                            ('threads, service worker', withWorker, False),
@@ -106,6 +108,7 @@ async def main(webDir, render, runs):
                       f'{native:.3f} s ({picture / native:.1f}x), page {pageBytes(folder, threads > 1)} bytes')
         finally:
             browser.close()
+            print('load average %.1f %.1f %.1f' % os.getloadavg())
 
 
 if __name__ == '__main__':

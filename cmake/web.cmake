@@ -56,26 +56,32 @@ endif()
 
 set(WEB_DIR ${CMAKE_BINARY_DIR}/web)
 # A factory, not a global module: the page starts each run in an instance of
-# its own, so that "Run again" begins with the process's state fresh.
-set(webLinkOptions -fexceptions -sINITIAL_MEMORY=64MB -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
+# its own, so that "Run again" begins with the process's state fresh. A
+# fixed memory (each program sets its size); an allocation it cannot hold
+# throws std::bad_alloc, as natively, and does not end the program: the
+# scan then takes fewer workers, or none.
+set(webLinkOptions -sABORTING_MALLOC=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
   -sMODULARIZE=1 -sEXPORT_NAME=kalmeronProgram
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,FS -sFORCE_FILESYSTEM=1)
 
 # Highway's headers alone, not the rest of the host's include directory;
-# the page gets the lanes' portable build (static dispatch). Not WebAssembly
-# SIMD: Highway 1.0's WASM target has no binary64 vectors, and the portable
-# build compiled with -msimd128 (the compiler pairs its lanes into f64x2)
-# runs the lanes a few percent quicker in node but the page no quicker.
+# the page gets the lanes' one-lane build, HWY_SCALAR (static dispatch). Not
+# WebAssembly SIMD: Highway 1.0's WASM target has no binary64 vectors. Not
+# its portable 128-bit build either, which the static target would be: its
+# two lanes are a pair of scalars in WebAssembly, with their masks, and the
+# page's scan ran about 15 % slower on them; with -msimd128 (the compiler
+# pairs them into f64x2) slower still, and the one-lane build no quicker.
 find_path(HWY_HEADER_ROOT hwy/highway.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hwyHeaders)
 file(CREATE_LINK ${HWY_HEADER_ROOT}/hwy ${CMAKE_BINARY_DIR}/hwyHeaders/hwy SYMBOLIC)
 
 # What every emscripten target here compiles with: the C libraries' and
-# Highway's headers, the lanes' static target, exceptions, libc++'s gaps.
+# Highway's headers, the lanes' static target, libc++'s gaps. Exceptions
+# are each program's own (FLAGS): every object and the link alike.
 function(useWebCompiling name)
   target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include ${CMAKE_BINARY_DIR}/hwyHeaders)
-  target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_STATIC=1)
-  target_compile_options(${name} PRIVATE -fexceptions -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h)
+  target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_SCALAR=1)
+  target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h)
 endfunction()
 
 # addWebProgram(NAME LIBRARIES files... FLAGS flags... LINK link-only flags...)
@@ -90,11 +96,34 @@ function(addWebProgram name)
   set_target_properties(${name} PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
 endfunction()
 
-# The program on a thread of its own, the scan's workers beside it.
-addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread LINK -sPROXY_TO_PTHREAD)
+# The program on a thread of its own, the scan's workers beside it. Its
+# workers, one a core and one for the program, start with the instance,
+# while the visitor types, not at the first scan (each a module to
+# instantiate). JavaScript's exceptions: with WebAssembly's own
+# (-fwasm-exceptions) the picture came a few percent sooner, but the break
+# during the scan ended the program thread with an exception nothing caught.
+# The scan's ring takes about 2 MB a worker and each thread's stack 2 MB:
+# 128 MB hold sixteen cores' (beyond them the scan halves its workers).
+addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread -fexceptions
+  LINK -sINITIAL_MEMORY=128MB -sPROXY_TO_PTHREAD -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency+1
+  -sPTHREAD_POOL_DELAY_LOAD=1)
+
 # One thread: the program gives the page a turn at every wait and frame.
-addWebProgram(kalmeron-single LIBRARIES ${singleLibraries}
-  LINK -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536)
+# JavaScript's exceptions: Binaryen's ASYNCIFY cannot instrument a function
+# with WebAssembly's try. It instruments every function that may be on the
+# stack when the program yields, which by default (any indirect call, any
+# call that may throw) is most of them; these never reach a wait (a
+# block's points computed, in lanes and the scalar way, their replay, the
+# exact path and its libraries), and uninstrumented the scan runs about 5 %
+# quicker. A name that no longer matches costs that speed alone (a
+# warning); a function named here that reached a wait would break the page.
+set(neverYield "kalmeron::(anonymous namespace)::BlockScan::computeBlock(*)" "kalmeron::computePoint(*)"
+  "kalmeron::replay(*)" "kalmeron::replayComposed(*)" "*decideSingleSlowly*" "kalmeron::exactModel::*"
+  "mpfr_*" "__gmp*" "mpn_*")
+list(JOIN neverYield "\n" neverYield)
+file(WRITE ${CMAKE_BINARY_DIR}/asyncifyRemove.txt "${neverYield}\n")
+addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -fexceptions
+  LINK -sINITIAL_MEMORY=64MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncifyRemove.txt)
 
 # The favicon is the program's icon, cut by the desktop's own tool from the
 # picture for 1, 2, 4, 2, 4 that the repository keeps (held to

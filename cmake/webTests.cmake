@@ -13,6 +13,7 @@ add_executable(webLaneTests tests/pointLanesTest.cpp ${KALMERON_model_SOURCES} $
   ${GTEST_ROOT}/src/gtest-all.cc ${GTEST_ROOT}/src/gtest_main.cc)
 add_dependencies(webLaneTests webGlyphs)
 useWebCompiling(webLaneTests)
+target_compile_options(webLaneTests PRIVATE -fexceptions)
 set_source_files_properties(tests/pointLanesTest.cpp PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR})
 target_include_directories(webLaneTests PRIVATE ${GTEST_ROOT}/include ${GTEST_ROOT})
 # Synchronous compilation: this emscripten's asynchronous path fetches the

@@ -8,9 +8,20 @@ namespace kalmeron {
 #ifndef __EMSCRIPTEN_PTHREADS__
 namespace {
 
-// A turn costs a few milliseconds (the stack unwound and rewound, a timer):
-// twenty a second keep the picture growing and the break prompt.
+// A turn costs a millisecond or so (the stack unwound and rewound, the
+// page's tasks): twenty a second keep the picture growing and the break prompt.
 constexpr double turnPeriodMs = 50;
+
+// The page's turn: whatever it has waiting (keys, painting) runs, then the
+// program goes on. A message, not a timer: a browser holds a timer set from
+// a timer's task back 4 ms, and the turns follow each other so.
+EM_ASYNC_JS(void, givePageTurn, (), {
+    await new Promise((resume) => {
+        const channel = new MessageChannel();
+        channel.port1.onmessage = resume;
+        channel.port2.postMessage(0);
+    });
+});
 
 }  // namespace
 
@@ -23,7 +34,7 @@ void frameTurn(void* turns) {
     if (now - counted.lastTurnMs < turnPeriodMs) return;
     // Painted here, since the page's animation frame need not fall in the turn.
     EM_ASM({ kalmeronPage.paintIfChanged(); });
-    emscripten_sleep(0);
+    givePageTurn();
     counted.lastTurnMs = emscripten_get_now();
 }
 #endif
