@@ -151,6 +151,8 @@ struct ScaledPicture {
     int scale;
 };
 
+void PrintTo(const ScaledPicture& p, std::ostream* os) { *os << p.picture.name << " at scale " << p.scale; }
+
 class ScaledModelPicture : public testing::TestWithParam<ScaledPicture> {};
 
 TEST_P(ScaledModelPicture, EveryWayOfTheFastScanEqualsTheX87Reference) {
