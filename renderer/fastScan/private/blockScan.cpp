@@ -127,6 +127,13 @@ private:
         int tailStart;     // from here on the worker settled the points itself
         int scalarPoints;  // the points the lanes left to the scalar code
         Head head;
+        // What the caller reads of every point, together, away from the
+        // records: the tail's settled colours (and the head's where its
+        // sums stay positive), the tail's failing point (or the block's
+        // end) and the sum the tail leaves.
+        int16_t colours[blockPoints];
+        int tailFailsAt;
+        float tailSum;
         std::atomic<uint64_t> toldSum{~uint64_t{0}};  // packedSum: what the block tells of the carried sum
         PointRecord records[blockPoints];
         std::unique_ptr<SumStep[]> sumSteps;
@@ -174,16 +181,12 @@ private:
             }
         }
         if (!failing && i < count) {
-            for (; i < count; ++i) {
-                const PointRecord& record = slot.records[i];
-                colours[i] = record.settled.colour;
-                if (record.settled.fails) {
-                    failing = &record;
-                    shown = i + 1;
-                    break;
-                }
+            if (slot.tailFailsAt < count) {
+                failing = &slot.records[slot.tailFailsAt];
+                shown = slot.tailFailsAt + 1;
             }
-            r.exponentSum = slot.records[shown - 1].settledSum;
+            std::copy(slot.colours + i, slot.colours + shown, colours + i);
+            r.exponentSum = slot.tailSum;
             r.sumLimit = r.stepLimit;
         }
         handOver(r, sink, slot, first, colours, shown, start);
@@ -233,7 +236,7 @@ private:
         for (const BinadeRun& run : h.runs)
             if (binade != 0 && run.biased == binade) {
                 if (!takeRun(r.exponentSum, run)) return false;
-                for (int i = 0; i < head; ++i) colours[i] = slot.records[i].positiveColour;
+                std::copy_n(slot.colours, head, colours);
                 return true;
             }
         return false;
@@ -345,11 +348,17 @@ private:
                 break;
             }
         RendererState t = plane_;
+        slot.tailFailsAt = count;
         for (int i = slot.tailStart; i < count; ++i) {
             PointRecord& record = slot.records[i];
             record.settled = replay(t, record, &slot.sumSteps[i * maxSumSteps]);
             record.settledSum = t.exponentSum;
-            if (record.settled.fails) return;  // nothing after it is ever shown
+            slot.colours[i] = record.settled.colour;
+            slot.tailSum = t.exponentSum;
+            if (record.settled.fails) {
+                slot.tailFailsAt = i;
+                return;  // nothing after it is ever shown
+            }
         }
     }
 
@@ -427,6 +436,7 @@ private:
             h.firstEscape = std::min(h.firstEscape, record.escapeStep);
             h.limitNeeded = std::max(h.limitNeeded, record.escapeStep + record.steps);
             composeRuns(record, sumSteps, &slot.segmented[i * segmentedRoom], none);
+            slot.colours[i] = record.positiveColour;
             growth[i] = 0;
             if (!composable(record)) {
                 h.composed = false;
