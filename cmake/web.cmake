@@ -100,8 +100,9 @@ endfunction()
 # workers, one a core and one for the program, start with the instance,
 # while the visitor types, not at the first scan (each a module to
 # instantiate). JavaScript's exceptions: with WebAssembly's own
-# (-fwasm-exceptions) the picture came a few percent sooner, but the break
-# during the scan ended the program thread with an exception nothing caught.
+# (-fwasm-exceptions) the picture came a few percent sooner, but in this
+# emscripten's threaded runtime no catch by type matches (catch (...) alone
+# does), so the break during the scan ended the program thread uncaught.
 # The scan's ring takes about 2 MB a worker and each thread's stack 2 MB:
 # 128 MB hold sixteen cores' (beyond them the scan halves its workers).
 addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread -fexceptions
