@@ -251,8 +251,12 @@ private:
     void handOver(RendererState& r, ScanSink& sink, Slot& slot, int first, const int16_t* colours, int shown,
                   Carried start) {
         if (sink.pollsBetweenPoints()) {
+            standAt(r, first);
             for (int i = 0; i < shown; ++i) {
-                standAt(r, first + i);
+                if (i > 0 && ++r.column == scanColumns_) {
+                    r.column = 0;
+                    ++r.row;
+                }
                 int stateAfter = i;
                 try {
                     sink.poll();
