@@ -8,9 +8,11 @@
 namespace kalmeron {
 
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads, WorkerPool& pool) {
-    // The caller settles beside the workers: on every core one worker too
-    // many, and the caller, preempted, holds up the ring while they spin.
-    unsigned workers = std::min(threads, std::max(1u, usableCores() - 1));
+    // The caller is one of the threads: it settles, and computes blocks
+    // ahead while it would wait. A worker more than the cores beside it
+    // would only preempt it and hold up the ring.
+    unsigned workers = std::min(threads, usableCores()) - 1;
+    if (threads > 1) workers = std::max(workers, 1u);
     scanInBlocks(r, sink, workers, pool);
 }
 

@@ -312,7 +312,12 @@ private:
     }
 
     void awaitBlock(Slot& slot, int block) {
-        if (spinUntil([&] { return slot.readyBlock.load(std::memory_order_acquire) == block; })) return;
+        auto ready = [&] { return slot.readyBlock.load(std::memory_order_acquire) == block; };
+        // Rather than wait, the caller computes a block ahead itself, as a
+        // worker would: it is one of the scan's threads.
+        while (!ready() && computeNextBlock(block)) {
+        }
+        if (ready() || spinUntil(ready)) return;
         callerAwaits_.store(block);
         for (int ready; (ready = slot.readyBlock.load()) != block;) slot.readyBlock.wait(ready);
         callerAwaits_.store(-1, std::memory_order_relaxed);
@@ -504,6 +509,19 @@ private:
             }
         }
         composeHead(slot, block, count);
+        return true;
+    }
+
+    // Claims the next block for the caller, if its slot is free while the
+    // caller has settled `settled` blocks, and computes it; false if none.
+    bool computeNextBlock(int settled) {
+        int block = nextBlock_.load(std::memory_order_relaxed);
+        do {
+            if (block >= blockCount_ || block >= settled + window_) return false;
+        } while (!nextBlock_.compare_exchange_weak(block, block + 1, std::memory_order_relaxed));
+        Slot& slot = slots_[block % window_];
+        computeBlock(slot, block);
+        publishBlock(slot, block);
         return true;
     }
 

@@ -25,6 +25,8 @@
 //
 // Hand-off: workers claim blocks from a counter and fill a ring of slots;
 // a slot is free again once the caller has settled the block a ring before.
+// The caller is one of the scan's threads: where the block it would settle
+// next is not ready, it claims and computes the next free one itself.
 // Nobody sleeps while there is work: the caller spins briefly, then sleeps
 // only until the one block it waits for, and a worker wakes it only then;
 // workers that run a ring ahead sleep until a quarter of the ring is free.
