@@ -82,7 +82,11 @@ def window_gone():
 
 
 def start(kalmeron, work, name, display):
+    """The program on a fresh terminal, and that terminal's settings as
+    found: read before the fork, since the child may take the terminal
+    over before the parent runs again."""
     master, slave = os.openpty()
+    found = termios.tcgetattr(slave)
     stderr = open(os.path.join(work, f"stderr-{name}.txt"), "wb")
     pid = os.fork()
     if pid == 0:
@@ -103,7 +107,7 @@ def start(kalmeron, work, name, display):
         finally:
             os._exit(127)
     stderr.close()
-    return pid, master, slave
+    return pid, master, slave, found
 
 
 def default_signals():
@@ -233,11 +237,10 @@ def run_once(kalmeron, work, name, sig, expected):
 
 
 def run_in_display(kalmeron, work, name, sig, expected, server=None):
-    pid, master, slave = start(kalmeron, work, name, display=sig != NO_DISPLAY)
+    pid, master, slave, before = start(kalmeron, work, name, display=sig != NO_DISPLAY)
     output = bytearray()
     thread = threading.Thread(target=reader, args=(master, output), daemon=True)
     thread.start()
-    before = termios.tcgetattr(slave)
     try:
         if sig == NO_DISPLAY:
             wait_for_output(output, CLEAR, 10)
