@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "platform/cores.h"
 #include "renderer/fastScan/private/blockScan.h"
 
 namespace kalmeron {
@@ -11,8 +10,8 @@ void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads, WorkerP
     // The caller is one of the threads: it settles, and computes blocks
     // ahead while it would wait. A worker more than the cores beside it
     // would only preempt it and hold up the ring.
-    unsigned workers = std::min(threads, usableCores()) - 1;
-    if (threads > 1) workers = std::max(workers, 1u);
+    unsigned workers = threadsToUse(threads) - 1;
+    if (threads > 1) workers = std::max(workers, 1u);  // on one core, still one to share with
     scanInBlocks(r, sink, workers, pool);
 }
 

@@ -18,9 +18,9 @@ namespace kalmeron {
 // position (row, column) and carried state (exponentSum, sumLimit) as that
 // scan leaves them. Blocks the calling thread until the scan ends; the
 // worker threads start when first needed and stay until the process ends.
-// It runs `threads` workers (no more than the picture has blocks, nor than
-// the cores beside the caller), or as many as the system grants, or none,
-// and then computes on the calling thread: the same outcome whichever.
+// It runs on `threads` threads, the caller and threads - 1 workers (no more
+// than the cores, nor workers than the picture has blocks), or on as many
+// as the system grants, down to the caller alone: the same outcome whichever.
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads);
 // The same on a pool of one's own instead of the process's.
 void scanWithWorkers(RendererState& r, ScanSink& sink, unsigned threads, WorkerPool& pool);
