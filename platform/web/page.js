@@ -33,7 +33,8 @@ const kalmeronPage = (() => {
 
   // What the rest of the page follows: 'started' (the program takes keys),
   // 'entry' (the prompts accepted a number), 'done' (the picture is
-  // complete), 'ended' (the program has returned).
+  // complete), 'ended' (the program has returned); 'screen' (a screen is
+  // shown, or none), 'runState' and the program's own notes (noteProgram).
   function on(name, listener) { (listeners[name] = listeners[name] || []).push(listener); }
   function tell(name, detail) { (listeners[name] || []).forEach((listener) => listener(detail)); }
 
@@ -77,6 +78,7 @@ const kalmeronPage = (() => {
       const rgb = palettePointer + 3 * i;
       colours[i] = 0xFF000000 | program.HEAPU8[rgb + 2] << 16 | program.HEAPU8[rgb + 1] << 8 | program.HEAPU8[rgb];
     }
+    tell('screen', { shown: frame !== 0 });
     if (frame) paintFrom(frame, 15);
     else {
       // The screen is given up: what it showed last is kept, unless the
@@ -115,13 +117,19 @@ const kalmeronPage = (() => {
     paintIfChanged();
     runState = paused ? ' - paused' : pictureDone ? ' - done' : '';
     showTitle();
-    showStatus(paused ? 'Paused: a key goes on.'
-      : pictureDone ? 'The picture is done. Drag over it to zoom in; Break ends the run.' : '');
+    tell('runState', { pictureDone, paused });
     if (pictureDone && !keptIsPicture) {
       keepScreen();
       keptIsPicture = true;
       tell('done', { entries });
     }
+  }
+
+  // What the program tells of its waits (webPlatform.cpp): 'idle',
+  // 'breakRecorded', 'report' and 'returnWait'; an instance being ended has
+  // nothing more to say.
+  function noteProgram(instance, name, detail) {
+    if (instance === program && !restart) tell(name, detail || {});
   }
 
   function noteEntry(value) {
@@ -355,7 +363,7 @@ const kalmeronPage = (() => {
   }
 
   return { attach, ready, takesKeys, write, clearText, showFrame, paintAttributes, paintIfChanged, showRunState,
-    noteEntry, bell, download, on, loaded, start, cannotRun, typeKey, press, entryAccepted, showStatus,
+    noteEntry, noteProgram, bell, download, on, loaded, start, cannotRun, typeKey, press, entryAccepted, showStatus,
     running: () => running, threads: self.crossOriginIsolated === true };
 })();
 
