@@ -23,8 +23,7 @@ int main(int argc, char** argv) {
     int status = platform.run([&] { return runProcess(platform); });
     // On the terminal given back: what the run was, once the window is gone.
     if (platform.outputIsConsole()) {
-        const SdlPlatform::RunRecord& record = platform.runRecord();
-        std::string line = runRecordLine(record.entries, record.report, record.savedFiles);
+        std::string line = runRecordLine(startedAs(argv[0]), platform.runRecord());
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }

@@ -11,10 +11,13 @@ set(threadLibraries ${deps}/lib/libmpfr.a ${sharedLibraries})
 set(singleLibraries ${deps}/single/lib/libmpfr.a ${sharedLibraries})  # MPFR without thread-local storage
 foreach(lib ${threadLibraries} ${singleLibraries})
   if(NOT EXISTS ${lib})
-    message(STATUS "Building the web's C libraries into ${deps}")
-    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-web-deps.sh ${deps} RESULT_VARIABLE built)
+    # Minutes of the libraries' own compiler warnings: into a log of their own.
+    set(depsLog ${CMAKE_BINARY_DIR}/build-web-deps.log)
+    message(STATUS "Building the web's C libraries into ${deps}, once (about 3 minutes; the log is ${depsLog})")
+    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-web-deps.sh ${deps} RESULT_VARIABLE built
+      OUTPUT_FILE ${depsLog} ERROR_FILE ${depsLog})
     if(NOT built EQUAL 0)
-      message(FATAL_ERROR "tools/build-web-deps.sh failed")
+      message(FATAL_ERROR "tools/build-web-deps.sh failed; its output is in ${depsLog}")
     endif()
     break()
   endif()

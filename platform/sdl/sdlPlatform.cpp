@@ -30,6 +30,9 @@ namespace {
 constexpr auto typingLead = std::chrono::milliseconds(400);
 constexpr auto typingPace = std::chrono::milliseconds(40);
 
+// On the terminal while the window is open: it looks idle, yet it is a keyboard.
+constexpr std::string_view terminalNote = "kalmeron: typing here types into the window; Ctrl+Q there ends the run.";
+
 // The desktop's usable area in logical units (the whole display when the
 // window system does not say).
 PixelSize usableArea(int display) {
@@ -220,6 +223,7 @@ bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
     });
     // The report says only that the screen did not open; this says why.
     if (!opened) std::fprintf(stderr, "kalmeron: cannot open a window: %s\n", noWindowReason_.c_str());
+    if (opened && terminalKeyboard_ && terminalKeyboard_->problem.empty()) terminal_.showNote(terminalNote);
     noScreen_ = !opened;
     return opened;
 }
@@ -263,7 +267,12 @@ void SdlPlatform::noteReport(std::string_view report) {
     record_.report = report;
 }
 
+void SdlPlatform::noteErrorCause(std::string_view cause) {
+    record_.cause = cause;
+}
+
 void SdlPlatform::showRunState(bool pictureDone, bool paused) {
+    if (pictureDone) record_.pictureDone = true;
     ending_.noteRunState(paused);
     std::string state = paused ? " - paused" : pictureDone ? " - done" : "";
     tasks_.post([this, state] { title_.setRunState(state); });
