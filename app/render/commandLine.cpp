@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/render/quotedArgument.h"
+#include "app/common/quotedArgument.h"
 
 namespace kalmeron {
 

@@ -7,6 +7,8 @@
 #include <cstring>
 #include <optional>
 
+#include "app/common/quotedArgument.h"
+#include "app/common/standardStreams.h"
 #include "app/render/commandLine.h"
 #include "app/render/namedDescriptor.h"
 #include "app/render/parameterCheck.h"
@@ -39,21 +41,9 @@ void usageError(const RenderStreams& streams, const std::string& problem) {
     std::fprintf(streams.err, "%s: %s\nTry '%s --help' for more information.\n", toolName, problem.c_str(), toolName);
 }
 
-// What was printed on standard output reached it: 0, or the error number.
-int printed(const RenderStreams& streams, bool printedAll) {
-    int error = printedAll ? 0 : errno;
-    if (std::fflush(streams.out) != 0 && !error) error = errno;
-    if (!error && std::ferror(streams.out)) error = EIO;
-    return error;
-}
-
 // Help and version are output like any other: a failed write is an error.
 int finishPrinting(const RenderStreams& streams, bool printedAll) {
-    int error = printed(streams, printedAll);
-    if (!error) return renderStatus::done;
-    if (error != EPIPE)
-        std::fprintf(streams.err, "%s: cannot write to standard output: %s\n", toolName, std::strerror(error));
-    return renderStatus::notWritten;
+    return answerPrinted(toolName, streams.out, streams.err, printedAll) ? renderStatus::done : renderStatus::notWritten;
 }
 
 // Where the picture goes, open before the scan: one of the tool's own
@@ -82,7 +72,7 @@ void cannotWrite(const Output& output, const std::string& shownName, const std::
         std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, shownName.c_str(), error.c_str());
 }
 
-std::string shownName(const std::string& path) { return path.empty() ? "kalmeron-NNNN.png" : path; }
+std::string shownName(const std::string& path) { return path.empty() ? "kalmeron-NNNN.png" : printableText(path); }
 
 bool openOutput(Output& output, const RenderStreams& streams) {
     std::string error;
@@ -115,7 +105,7 @@ bool finishOutput(Output& output, const RenderStreams& streams) {
         if (!output.copy) return true;
         bool closed = std::fclose(output.copy) == 0;
         output.copy = nullptr;
-        if (!closed) cannotWrite(output, output.path, std::strerror(errno), streams);
+        if (!closed) cannotWrite(output, shownName(output.path), std::strerror(errno), streams);
         return closed;
     }
     std::string claimed, error;
@@ -127,7 +117,7 @@ bool finishOutput(Output& output, const RenderStreams& streams) {
     // A name the tool chose is news to the caller. A picture whose name is
     // lost is litter nobody knows of: it goes again, and the status says
     // that nothing was written.
-    int printError = printed(streams, std::fprintf(streams.out, "%s\n", claimed.c_str()) >= 0);
+    int printError = outputError(streams.out, std::fprintf(streams.out, "%s\n", claimed.c_str()) >= 0);
     if (!printError) return true;
     unlink(claimed.c_str());
     if (printError != EPIPE)

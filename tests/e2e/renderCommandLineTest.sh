@@ -214,6 +214,19 @@ for args in "--help" "${numbers[*]}"; do
     [[ -z "$(ls -A closed)" ]] || e2eFail "with standard output closed it left: $(ls -A closed)"
 done
 
+# What the user gave is shown with its control bytes as '?' in every
+# message: a crafted name would retitle or clear the terminal.
+controls=$'\e]0;T\a\e[2J\x9b'
+shownControls() {
+    run "$@"
+    ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\x9f]' err || e2eFail "kalmeron-render $* printed: $(cat -v err)"
+    grep -qF '?]0;T??[2J?' err || e2eFail "kalmeron-render $* said: $(cat -v err)"
+}
+shownControls 3 -o "no/$controls" "${numbers[@]}"
+shownControls 2 --scale "$controls" "${numbers[@]}"
+shownControls 2 "--$controls" "${numbers[@]}"
+shownControls 2 1 2 4 2 "$controls"
+
 # A run-time error still writes the picture drawn up to it, whole.
 run 1 -o partial.png 256 0 0 0 4e14
 isPicture partial.png
