@@ -11,6 +11,8 @@
 #include <iterator>
 #include <map>
 #include <set>
+#include <pty.h>
+#include <sys/ioctl.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -337,15 +339,53 @@ TEST(RenderTool, HelpVersionAndRefusalsWriteNoPicture) {
     EXPECT_TRUE(std::filesystem::is_empty(scratch.path));
 }
 
-TEST(RenderTool, StandardOutputOnATerminalIsRefusedBeforeTheScan) {
-    CapturedStream out, err;
-    UnfinishedFile unfinished;
-    int status = runRender({"-o", "-", "1", "2", "4", "2", "4"}, {out.file, err.file, false, true}, unfinished);
-    EXPECT_EQ(status, 2);
-    EXPECT_EQ(out.text(), "");
-    EXPECT_EQ(err.text(),
-              "kalmeron-render: standard output is a terminal: redirect it, or give -o FILE\n"
-              "Try 'kalmeron-render --help' for more information.\n");
+// A picture is never poured onto a terminal, whichever name the terminal
+// goes by: the output is judged by what was opened.
+TEST(RenderTool, AnOutputThatIsATerminalIsRefusedBeforeTheScan) {
+    int controller = -1, terminal = -1;
+    ASSERT_EQ(openpty(&controller, &terminal, nullptr, nullptr, nullptr), 0);
+    std::string terminalPath = ttyname(terminal);
+    ScratchDirectory scratch;
+    std::filesystem::create_symlink(terminalPath, scratch.path / "link.png");
+    const std::string byNumber = "/dev/fd/" + std::to_string(terminal);
+    const std::string tryHelp = "Try 'kalmeron-render --help' for more information.\n";
+    auto named = [&](const std::string& path) {
+        return "kalmeron-render: '" + path + "' is a terminal: give -o FILE, or -o - with standard output redirected\n" +
+               tryHelp;
+    };
+    struct Case {
+        std::string path;
+        bool outIsTerminal, errIsTerminal;
+        std::string err;
+    } cases[] = {
+        {"-", true, false, "kalmeron-render: standard output is a terminal: redirect it, or give -o FILE\n" + tryHelp},
+        {"/dev/stdout", true, false,
+         "kalmeron-render: standard output is a terminal: redirect it, or give -o FILE\n" + tryHelp},
+        {"/dev/stderr", false, true, named("/dev/stderr")},
+        {"/proc/self/fd/2", false, true, named("/proc/self/fd/2")},
+        {byNumber, false, false, named(byNumber)},
+        {"/proc/self/fd/" + std::to_string(terminal), false, false, named("/proc/self/fd/" + std::to_string(terminal))},
+        {terminalPath, false, false, named(terminalPath)},
+        {(scratch.path / "link.png").string(), false, false, named((scratch.path / "link.png").string())},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        CapturedStream out, err;
+        UnfinishedFile unfinished;
+        int status =
+            runRender({"-o", c.path, "1", "2", "4", "2", "4"}, {out.file, err.file, c.errIsTerminal, c.outIsTerminal},
+                      unfinished);
+        EXPECT_EQ(status, 2);
+        EXPECT_EQ(out.text(), "");
+        EXPECT_EQ(err.text(), c.err);
+    }
+    // Nothing reached the terminal, and no file was left beside the link.
+    int waiting = -1;
+    EXPECT_EQ(ioctl(controller, FIONREAD, &waiting), 0);
+    EXPECT_EQ(waiting, 0);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(scratch.path), {}), 1);
+    close(terminal);
+    close(controller);
 }
 
 TEST(RenderTool, PictureIsTheInteractiveProgramsFrame) {

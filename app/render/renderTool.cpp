@@ -99,6 +99,15 @@ bool openOutput(Output& output, const RenderStreams& streams) {
     return false;
 }
 
+// Binary poured onto a terminal garbles it, whatever names the terminal:
+// "-", /dev/stderr, /dev/fd/N, /dev/tty or a link to one. Told by what was
+// opened, not by the name.
+bool isTerminal(const Output& output, const RenderStreams& streams) {
+    if (output.descriptor == 1) return streams.outIsTerminal;
+    if (output.descriptor == 2) return streams.errIsTerminal;
+    return isatty(fileno(output.stream)) == 1;
+}
+
 // The PNG is whole in the output's stream: it is closed and named.
 bool finishOutput(Output& output, const RenderStreams& streams) {
     if (output.descriptor) {
@@ -141,10 +150,6 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
         usageError(streams, line.problem);
         return renderStatus::refused;
     }
-    if ((line.outputPath == "-" || namedDescriptor(line.outputPath) == 1) && streams.outIsTerminal) {
-        usageError(streams, "standard output is a terminal: redirect it, or give -o FILE");
-        return renderStatus::refused;
-    }
     ParameterCheck check = checkParameters(line.numbers);
     if (!check.accepted) {
         for (const std::string& refusal : check.refusals)
@@ -155,6 +160,13 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     Output output(unfinished);
     output.path = line.outputPath;
     if (!openOutput(output, streams)) return renderStatus::notWritten;
+    if (isTerminal(output, streams)) {
+        usageError(streams, output.descriptor == 1 ? "standard output is a terminal: redirect it, or give -o FILE"
+                                                   : quotedArgument(output.path) +
+                                                         " is a terminal: give -o FILE, or -o - with standard output "
+                                                         "redirected");
+        return renderStatus::refused;
+    }
     IndexedPngStream png(output.stream);
     const int width = screenSize::width * line.scale, height = screenSize::height * line.scale;
     png.begin(width, height, modeTwelvePalette(), pictureTexts(check.parameters, line.scale));

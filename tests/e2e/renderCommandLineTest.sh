@@ -246,11 +246,25 @@ for signal in INT TERM; do
     [[ -z "$(ls -A interrupted)" ]] || e2eFail "SIG$signal left files: $(ls -A interrupted)"
 done
 
-# Standard output: refused on a terminal, quiet status 3 when the reader is gone.
-status=0
-script -qec "$render -o - ${numbers[*]}" /dev/null >tty.out 2>&1 </dev/null || status=$?
-[[ $status -eq 2 ]] || e2eFail "-o - on a terminal: status $status, not 2: $(cat tty.out)"
-grep -q 'standard output is a terminal' tty.out || e2eFail "-o - on a terminal said: $(cat tty.out)"
+# A terminal is refused as the output, whatever names it; quiet status 3
+# when standard output's reader is gone.
+ln -s /dev/tty ttyLink.png
+while read -r path redirection; do
+    status=0
+    script -qec "$render -o $path ${numbers[*]} $redirection" /dev/null >tty.out 2>&1 </dev/null || status=$?
+    [[ $status -eq 2 ]] || e2eFail "-o $path on a terminal: status $status, not 2: $(cat -v tty.out | head -c 300)"
+    grep -q "is a terminal" tty.out || e2eFail "-o $path on a terminal said: $(cat -v tty.out | head -c 300)"
+    ! grep -aq IEND tty.out || e2eFail "-o $path wrote the picture into the terminal"
+done <<'TABLE'
+-
+/dev/stdout
+/dev/stderr
+/dev/fd/2
+/proc/self/fd/0
+/dev/tty
+ttyLink.png
+/dev/fd/3 3>/dev/tty
+TABLE
 python3 - "$render" "${numbers[@]}" <<'PY' || e2eFail "a closed pipe did not end the tool quietly with status 3"
 import os, subprocess, sys
 read, write = os.pipe()
