@@ -2,8 +2,8 @@
 
 #include <string_view>
 
-#include "app/common/quotedArgument.h"
 #include "app/common/standardStreams.h"
+#include "platform/quotedArgument.h"
 #include "renderer/checkEntry.h"
 #include "renderer/versionNotice.h"
 

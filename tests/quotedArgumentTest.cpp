@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/common/quotedArgument.h"
+#include "platform/quotedArgument.h"
 
 namespace kalmeron {
 namespace {

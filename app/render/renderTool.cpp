@@ -7,7 +7,6 @@
 #include <cstring>
 #include <optional>
 
-#include "app/common/quotedArgument.h"
 #include "app/common/standardStreams.h"
 #include "app/render/commandLine.h"
 #include "app/render/namedDescriptor.h"
@@ -19,6 +18,7 @@
 #include "console/runToEnding.h"
 #include "platform/cores.h"
 #include "platform/png/indexedPngStream.h"
+#include "platform/quotedArgument.h"
 #include "renderer/codeAddress.h"
 #include "renderer/fastScan/parallelScan.h"
 #include "renderer/versionNotice.h"

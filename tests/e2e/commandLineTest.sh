@@ -83,6 +83,12 @@ while [[ -e /tmp/.X11-unix/X$silent || -e /tmp/.X$silent-lock ]]; do silent=$((s
 status=0
 DISPLAY=:$silent "$kalmeron" </dev/null >out 2>err || status=$?
 [[ $status -eq 1 ]] || e2eFail "with a display that does not answer: status $status, not 1"
-# Which words SDL uses is its own; the display asked for is named.
+# Which words SDL uses is its own; the display asked for is named, as the
+# arguments are, with its control bytes as '?'.
 checkNoDisplay ".*:$silent"
+status=0
+DISPLAY=":$silent$controls" "$kalmeron" </dev/null >out 2>err || status=$?
+[[ $status -eq 1 ]] || e2eFail "with a display name of control bytes: status $status, not 1"
+checkNoDisplay ".*:$silent?]0;T??\[2J?"
+! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\x9f]' err || e2eFail "the display's name was printed raw: $(cat -v err)"
 e2eNote "passed"

@@ -1,4 +1,4 @@
-#include "app/common/quotedArgument.h"
+#include "platform/quotedArgument.h"
 
 namespace kalmeron {
 
