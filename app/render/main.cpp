@@ -1,4 +1,6 @@
 #include <csignal>
+#include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
 #include "app/common/standardStreams.h"
@@ -21,5 +23,10 @@ int main(int argc, char** argv) {
     UnfinishedFile unfinished;
     EndingWatch watch(unfinished);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return runRender(args, {stdout, stderr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1}, unfinished);
+    // As git tells a terminal that takes no escape sequences.
+    const char* term = std::getenv("TERM");
+    bool plainTerminal = !term || std::string_view(term) == "dumb";
+    RenderStreams streams{stdout, stderr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1,
+                          ProgressClock::now(), plainTerminal};
+    return runRender(args, streams, unfinished);
 }

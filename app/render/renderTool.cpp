@@ -170,7 +170,7 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     IndexedPngStream png(output.stream);
     const int width = screenSize::width * line.scale, height = screenSize::height * line.scale;
     png.begin(width, height, modeTwelvePalette(), pictureTexts(check.parameters, line.scale));
-    ProgressLine progress{streams.err, streams.started};
+    ProgressLine progress{streams.err, streams.started, streams.errIsPlainTerminal};
     // Never into a picture that goes to standard error itself.
     bool showProgress = streams.errIsTerminal && !line.quiet && output.stream != streams.err;
     unsigned threads = line.threads ? line.threads : usableCores();

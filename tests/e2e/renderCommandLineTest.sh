@@ -87,30 +87,16 @@ grep -q 'cannot write big.png: File too large' err || e2eFail "a poster under ul
 [[ ! -e big.png ]] || e2eFail "a poster under ulimit -f left big.png"
 noTemporaryFiles .
 
-# On a terminal, a long render tells how far it is, on one line that it
-# wipes at the end; -q keeps it quiet.
-for quiet in "" -q; do
-    status=0
-    python3 "$e2eDir/ptyRun.py" progress.out "$render" $quiet -t 1 --scale 10 -o progress.png 250 2 4 2 4 || status=$?
-    [[ $status -eq 0 ]] || e2eFail "a render on a terminal: status $status: $(cat progress.out)"
-    isPicture progress.png 6400x4800
-    if [[ -n $quiet ]]; then
-        [[ ! -s progress.out ]] || e2eFail "-q on a terminal still wrote: $(cat -v progress.out)"
-        continue
-    fi
-    python3 - progress.out <<'PY' || e2eFail "the progress line on a terminal was: $(cat -v progress.out)"
-import re, sys
-text = open(sys.argv[1], "rb").read().decode()
-drawings = text.split("\r")
-assert drawings[0] == "" and drawings[-1] == "", "each drawing begins with a carriage return, and the last wipes the line"
-shown = [d.rstrip() for d in drawings[1:-2]]
-assert shown, "nothing was shown"
-for line in shown:
-    assert re.fullmatch(r"row \d+ of 4801 +\d+%(  \d+:\d\d left)?", line), line
-assert drawings[-2].strip() == "" and len(drawings[-2]) >= max(map(len, drawings[1:-2])), "not wiped"
-print(len(shown), "drawings, the last:", shown[-1], file=sys.stderr)
-PY
-done
+# On a terminal, a long render tells how far it is, on one line that fits
+# the terminal's width, follows it when the terminal is resized and is wiped
+# at the end, as a terminal shows it; -q keeps it quiet.
+/usr/bin/python3 -c 'import pyte' 2>/dev/null || e2eFail "python3-pyte is not installed (the progress line's screen)"
+/usr/bin/python3 "$e2eDir/progressWidth.py" "$render" "$e2eWork" || e2eFail "the progress line on a terminal"
+status=0
+python3 "$e2eDir/ptyRun.py" progress.out "$render" -q -t 1 --scale 10 -o progress.png 250 2 4 2 4 || status=$?
+[[ $status -eq 0 ]] || e2eFail "a quiet render on a terminal: status $status: $(cat progress.out)"
+isPicture progress.png 6400x4800
+[[ ! -s progress.out ]] || e2eFail "-q on a terminal still wrote: $(cat -v progress.out)"
 
 # A file size limit below the picture's size: the existing file is untouched
 # and no partial file is left (the tool must not die of SIGXFSZ either).
