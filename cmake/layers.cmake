@@ -93,7 +93,7 @@ kalmeronLayer(keyboard FOLDERS platform/keyboard SEES platform)
 kalmeronLayer(sdl FOLDERS platform/sdl platform/terminal SEES platform png keyboard)
 kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
 # What the two programs on the command line share: their standard streams.
-kalmeronLayer(common FOLDERS app/common SEES platform)
+kalmeronLayer(common FOLDERS app/common)
 kalmeronLayer(app FOLDERS app SEES renderer sdl common)
 kalmeronLayer(render FOLDERS app/render SEES renderer png common)
 kalmeronLayer(webApp FOLDERS app/web SEES renderer web)
