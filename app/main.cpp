@@ -1,17 +1,20 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/common/standardStreams.h"
 #include "app/programArguments.h"
 #include "app/runRecord.h"
 #include "platform/sdl/sdlPlatform.h"
-#include "platform/terminal/standardStreams.h"
 #include "renderer/entryText.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;
 
 int main(int argc, char** argv) {
-    openClosedStandardStreams();
+    holdClosedStandardStreams();
+    // A reader that went away is a failed write, told by the status, not a
+    // death by signal (the run ignores the signal too, once it starts).
+    std::signal(SIGPIPE, SIG_IGN);
     ProgramArguments arguments = readProgramArguments(argc, argv, stdout, stderr);
     if (arguments.answered) return arguments.status;
     // A file size limit fails a Print Screen's write (which then cleans up

@@ -18,6 +18,7 @@
 #include "platform/sdl/pictureScale.h"
 #include "platform/sdl/sdlKeyEvent.h"
 #include "platform/png/screenFile.h"
+#include "platform/quotedArgument.h"
 #include "platform/sdl/windowIcon.h"
 #include "platform/terminal/signalWatch.h"
 
@@ -50,7 +51,7 @@ bool isHeadlessDriver(const char* driver) {
 
 std::string displayVariable(const char* name) {
     const char* value = std::getenv(name);
-    return value ? "'" + std::string(value) + "'" : "unset";
+    return value ? quotedArgument(value) : "unset";
 }
 
 // With no session bus named, libdbus (behind SDL's screen saver and input
@@ -195,7 +196,7 @@ void SdlPlatform::typeEntries(std::vector<std::string> entries) {
 }
 
 int SdlPlatform::cannotStart() {
-    std::fprintf(stderr, "kalmeron: %s\n", startProblem_.c_str());
+    std::fprintf(stderr, "kalmeron: %s\n", printableText(startProblem_).c_str());
     return 1;
 }
 
@@ -222,7 +223,10 @@ bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
         if (!opened) noWindowReason_ = SDL_GetError();
     });
     // The report says only that the screen did not open; this says why.
-    if (!opened) std::fprintf(stderr, "kalmeron: cannot open a window: %s\n", noWindowReason_.c_str());
+    // SDL's own words may name the display as the user gave it.
+    if (!opened)
+        std::fprintf(stderr, "kalmeron: cannot open a window: %s
+", printableText(noWindowReason_).c_str());
     if (opened && terminalKeyboard_ && terminalKeyboard_->problem.empty()) terminal_.showNote(terminalNote);
     noScreen_ = !opened;
     return opened;
