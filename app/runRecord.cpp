@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/quotedArgument.h"
 #include "renderer/entryText.h"
 
 namespace kalmeron {
@@ -20,12 +21,7 @@ std::string shellWord(std::string_view word) {
     for (char c : word) plain = plain && plainInShell(c);
     if (plain) return std::string(word);
     std::string quoted = "'";
-    for (char c : word) {
-        auto byte = static_cast<unsigned char>(c);
-        if (c == '\'') quoted += "'\\''";
-        else if (byte < 32 || byte == 127) quoted += '?';
-        else quoted += c;
-    }
+    for (char c : printableText(word)) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return quoted + "'";
 }
 

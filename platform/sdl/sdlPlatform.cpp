@@ -225,8 +225,7 @@ bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
     // The report says only that the screen did not open; this says why.
     // SDL's own words may name the display as the user gave it.
     if (!opened)
-        std::fprintf(stderr, "kalmeron: cannot open a window: %s
-", printableText(noWindowReason_).c_str());
+        std::fprintf(stderr, "kalmeron: cannot open a window: %s\n", printableText(noWindowReason_).c_str());
     if (opened && terminalKeyboard_ && terminalKeyboard_->problem.empty()) terminal_.showNote(terminalNote);
     noScreen_ = !opened;
     return opened;
