@@ -57,6 +57,8 @@ const TerminalKeysCase terminalKeysCases[] = {
     {"a cursor report and a mode report", {"\x1b[12;40R\x1b[?2004;2$y1"}, {ch('1')}},
     {"SGR mouse reports", {"\x1b[<0;10;20M\x1b[<0;10;20m\x1b[<64;3;4M1"}, {ch('1')}},
     {"the classic mouse report's raw bytes", {"\x1b[M !!1\x1b[M\x20\xff\xc3" "2"}, {ch('1'), ch('2')}},
+    {"the Linux console's function keys", {"\x1b[[A\x1b[[E1"}, {ch('1')}},
+    {"keypad keys in application mode are no raw bytes", {"\x1bOM1\x1bOP2"}, {ch('1'), ch('2')}},
     {"an answer split between reads", {"1\x1b[?6", "2;2", "2c2"}, {ch('1'), ch('2')}},
     {"a key split between reads", {"\x1b[", "1;", "5D\x1b[", "A"}, {sc(scanCode::ctrlLeft), sc(scanCode::up)}},
     {"OSC up to BEL or ST", {"\x1b]11;rgb:0000/0000/0000\x07" "1\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "2"},

@@ -65,6 +65,7 @@ bool TerminalKeys::introduces(uint8_t afterEscape) {
     case '[': case 'O':  // CSI, and SS3 (the keypad's form of the cursor keys)
         mode_ = Mode::sequence;
         sequence_.clear();
+        singleShift_ = afterEscape == 'O';
         return true;
     case ']': case 'P': case '_': case '^': case 'X':  // OSC, DCS, APC, PM, SOS: strings up to ST
         mode_ = Mode::string;
@@ -87,9 +88,11 @@ void TerminalKeys::takeSequenceByte(uint8_t byte, size_t& i, std::vector<PcKey>&
     mode_ = Mode::text;
     if (byte >= 0x40 && byte <= 0x7E) {  // the final byte
         ++i;
-        if (byte == 'M' && sequence_.empty()) {
-            mouseBytesLeft_ = 3;  // the classic mouse report: button, column, row as raw bytes
-            mode_ = Mode::mouseReport;
+        if (!singleShift_ && sequence_.empty() && (byte == 'M' || byte == '[')) {
+            // Raw bytes follow: the classic mouse report's button, column
+            // and row, or the letter of a Linux console function key.
+            rawBytesLeft_ = byte == 'M' ? 3 : 1;
+            mode_ = Mode::rawBytes;
         } else if (std::optional<PcKey> key = sequenceKey(sequence_, byte)) {
             keys.push_back(*key);
         }
@@ -190,8 +193,8 @@ std::vector<PcKey> TerminalKeys::take(std::span<const uint8_t> bytes) {
         case Mode::stringEscape:
             takeStringByte(byte, i, keys);
             break;
-        case Mode::mouseReport:
-            if (--mouseBytesLeft_ == 0) mode_ = Mode::text;
+        case Mode::rawBytes:
+            if (--rawBytesLeft_ == 0) mode_ = Mode::text;
             ++i;
             break;
         }

@@ -33,7 +33,7 @@ public:
     static constexpr size_t stringLimit = 4096;
 
 private:
-    enum class Mode { text, sequence, string, stringEscape, mouseReport };
+    enum class Mode { text, sequence, string, stringEscape, rawBytes };
 
     void takeText(std::span<const uint8_t> bytes, size_t& i, std::vector<PcKey>& keys);
     void takeSequenceByte(uint8_t byte, size_t& i, std::vector<PcKey>& keys);
@@ -42,8 +42,9 @@ private:
 
     Mode mode_ = Mode::text;
     std::string sequence_;  // the parameter and intermediate bytes so far
+    bool singleShift_ = false;  // ESC O, not ESC [
     size_t stringLength_ = 0;
-    int mouseBytesLeft_ = 0;
+    int rawBytesLeft_ = 0;
     std::string pendingText_;  // the start of a UTF-8 character
     bool afterCarriageReturn_ = false;
 };
