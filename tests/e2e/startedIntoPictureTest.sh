@@ -51,8 +51,10 @@ screenshot "$window" "$e2eWork/still-refused.png"
 [[ "$(frameDifference "$e2eWork/still-refused.png" "$e2eWork/refused.ppm")" == "0" ]] ||
     e2eFail "the entries after the refused one were typed"
 # As a terminal sends them: Enter as CR, Backspace as DEL, the cursor keys
-# as escape sequences (Left twice, then Delete takes the 9 back out).
-typeIntoTerminal '4\r0.55\x7f\r4.95\x1b[D\x1b[D\x1b[3~\r'
+# as escape sequences (Left twice, then Delete takes the 9 back out). Among
+# them what is no key and must type nothing: the terminal's answers (device
+# attributes, a colour), a mouse report, an overlong "1".
+typeIntoTerminal '4\x1b[?62;22c\r0.5\x1b[<0;10;20M\xc1\xb1\x1b]11;rgb:0000/0000/0000\x1b\\5\x7f\r4.95\x1b[D\x1b[D\x1b[3~\r'
 waitForFrame "$window" "$e2eWork/typed-on.ppm" 120
 # Ctrl+C in the terminal keeps its meaning: the break, whose key the
 # finished picture waits for; a second one ends the run at once.
