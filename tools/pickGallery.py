@@ -1,10 +1,12 @@
 #!/usr/bin/env python3
-"""Picks the page's gallery: renders many candidate views with kalmeron-render
-across the plane (regions, zooms, first steps), scores each picture by what
-makes it worth looking at, and writes a diverse dozen as data/gallery.txt.
+"""Proposes the page's gallery: renders many candidate views with
+kalmeron-render across the plane (regions, zooms, first steps), scores each
+picture by what makes it worth looking at, and writes the best that are no
+near-copies of each other to data/gallery.txt, keeping the titles of views
+already there; a person then keeps about a dozen, and titles them.
 
   python3 tools/pickGallery.py build/kalmeron-render [--out data/gallery.txt]
-      [--count 12] [--candidates 900] [--seed 28] [--sheet DIR]
+      [--count 20] [--candidates 1500] [--seed 28] [--sheet DIR]
 
 The score of a picture (its 640x480 colour indices):
   - spread:   the entropy of its colour histogram, and how far its most
@@ -20,7 +22,7 @@ The score of a picture (its 640x480 colour indices):
               in earnest, so that the interest fills the picture rather
               than one corner.
 A first round samples the plane at random; a second zooms into the best
-of the first, as a visitor would. The dozen is taken best first, skipping
+of the first, as a visitor would. The proposals are taken best first, skipping
 any view that is a near-copy of one taken: one that overlaps it in the
 plane at a like zoom, or sits near it at a like zoom, or whose picture
 looks the same at 40x30.
@@ -258,12 +260,13 @@ HEAD = """# The page's gallery: views to start from, one a line: the five number
 # typed at the prompts (first step, x1, x2, y1, y2: the plane runs from -x1
 # to x2 across and from -y1 to y2 down), then a title.
 # Chosen with tools/pickGallery.py (its help says how it scores a picture):
-# {candidates} candidate views rendered by kalmeron-render at random across
-# the plane and then zoomed into the best, first steps from 0 to 240; it
-# proposed the best {count} that are no near-copies of each other, and a
-# dozen of those were kept by eye (the stripes alone and a near-twin left
-# out) and titled by hand. The web build draws each thumbnail with
-# kalmeron-render; the page shows them in this order.
+#   python3 tools/pickGallery.py build/kalmeron-render --candidates {candidates} --count {count}
+# rendered {candidates} candidate views with kalmeron-render, at random across
+# the plane and then zoomed into the best, first steps from 0 to 240, and
+# proposed the best {count} that are no near-copies of each other; a dozen
+# of those were kept by eye (plain stripes and a near-twin left out) and
+# titled by hand. The web build draws each thumbnail with kalmeron-render;
+# the page shows them in this order.
 """
 
 
@@ -271,8 +274,8 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument('render')
     parser.add_argument('--out', default=os.path.join(os.path.dirname(__file__), '..', 'data', 'gallery.txt'))
-    parser.add_argument('--count', type=int, default=12)
-    parser.add_argument('--candidates', type=int, default=900)
+    parser.add_argument('--count', type=int, default=20)
+    parser.add_argument('--candidates', type=int, default=1500)
     parser.add_argument('--seed', type=int, default=28)
     parser.add_argument('--jobs', type=int, default=5)
     parser.add_argument('--sheet')
@@ -295,7 +298,7 @@ def main():
                     parts = line.split(None, 5)
                     titles[tuple(parts[:5])] = parts[5].strip() if len(parts) > 5 else ''
     with open(options.out, 'w') as out:
-        out.write(HEAD.format(candidates=len(assessed), count=options.count))
+        out.write(HEAD.format(candidates=options.candidates, count=options.count))
         for c in chosen:
             name = titles.get(c['entries']) or 'untitled'
             out.write(' '.join(c['entries']) + '  ' + name + '\n')
