@@ -88,14 +88,12 @@ def indicesOfPng(data):
     return rows
 
 
-def differShare(rows, gap):
-    """The share of pixel pairs `gap` apart (across and down) whose colours differ."""
-    differ = total = 0
-    for y in range(0, HEIGHT - gap, max(1, gap // 2)):
-        row, below = rows[y], rows[y + gap]
-        differ += sum(map(operator.ne, row[:-gap], row[gap:])) + sum(map(operator.ne, row, below))
-        total += 2 * WIDTH - gap
-    return differ / total
+def differingNeighbours(rows):
+    """The share of neighbouring pixels (across and down) whose colours differ."""
+    differ = 0
+    for row, below in zip(rows, rows[1:]):
+        differ += sum(map(operator.ne, row[:-1], row[1:])) + sum(map(operator.ne, row, below))
+    return differ / ((HEIGHT - 1) * (2 * WIDTH - 1))
 
 
 def entropy(counts):
@@ -137,7 +135,7 @@ def shapeSizes(rows):
 def score(rows):
     counts = [sum(row.count(c) for row in rows) for c in range(16)]
     spread = entropy(counts) / 4 * min(1.0, 2 * (1 - max(counts) / (WIDTH * HEIGHT)))
-    fine = differShare(rows, 1)
+    fine = differingNeighbours(rows)
     sizes = shapeSizes(rows)
     # Shapes of every size: a few large, some middling, many small.
     buckets = [sum(1 for n in sizes if low <= n < high) for low, high in ((4, 30), (30, 300), (300, 20000))]
