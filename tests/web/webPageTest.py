@@ -36,13 +36,20 @@ host without the service worker that would isolate it).
            kalmeron-render's for those numbers, and whose columns 0 and 640
            and rows 0 and 480 have the rates of the dragged part's edges in
            the picture before; Back draws the picture before again
+  gallery: a thumbnail clicked (on the phone tapped) is a new history
+           entry and a run typed as its link, whose picture is
+           kalmeron-render's for the link's numbers; another followed from
+           that picture draws its own; Back draws the first again
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling), 1366x768 (Fill: Crisp
 would be under half the room) and 390x844, and the size button's choice
 kept over a reload; the favicon
 is the icon the native build drew (generated/kalmeron.png beside
-kalmeron-render); the page's plane (plane.js) gives the rates and steps
+kalmeron-render); the gallery's thumbnails, as served, are kalmeron-render's
+pictures for their links' numbers, and the gallery is on the first screen
+at 1920x1080, 1366x768 and 390x844 (there a row that scrolls sideways,
+below the screen); the page's plane (plane.js) gives the rates and steps
 that the arithmetic's definition gives, ties, negative steps and
 subnormal rates among them, and writes singles with the fewest digits that
 read back; the page opened as a file, and in a browser without
@@ -63,6 +70,7 @@ from fractions import Fraction
 
 from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, drag, keyOfChar, press,
                      serve, setViewport, tap, typeLine, waitFor)
+from galleryViews import galleryViews, thumbnailFaults
 
 ENTRIES = ['1', '2', '4', '2', '4']
 # The service worker that would isolate a plain page: the one-thread cases'
@@ -571,6 +579,34 @@ async def zoomCase(page, work, tools):
     await expectPicture(page, before, 'Back')
 
 
+async def galleryCase(page, work, tools, picks, touch=False):
+    links = await page.session.evaluate(
+        "[...document.querySelectorAll('#gallery a')].map((a) => decodeURIComponent(a.hash.slice(1)))")
+    if len(links) <= max(picks):
+        raise Failure(f'the gallery holds {len(links)} views')
+    history = await page.session.evaluate('history.length')
+    for step, pick in enumerate(picks):
+        selector = f'#gallery li:nth-child({pick + 1}) img'
+        if touch:
+            await tap(page.session, selector)
+        else:
+            x, y = await centreOf(page.session, selector)
+            for kind, buttons in (('mousePressed', 1), ('mouseReleased', 0)):
+                await page.session.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left',
+                                        buttons=buttons, clickCount=1)
+        await page.waitForRun()
+        await expectPicture(page, renderedRgb(work, tools, links[pick].split(',')), f'the gallery\'s {links[pick]}')
+        shown = await page.session.evaluate('decodeURIComponent(location.hash.slice(1))')
+        if shown != links[pick] or await page.session.evaluate('history.length') != history + step + 1:
+            raise Failure(f'after the gallery\'s {links[pick]} the address is #{shown}, or no history entry was added')
+    if len(picks) > 1:
+        navigation = await page.session.call('Page.getNavigationHistory')
+        entry = navigation['entries'][navigation['currentIndex'] - 1]
+        await page.session.call('Page.navigateToHistoryEntry', entryId=entry['id'])
+        await page.waitForRun()
+        await expectPicture(page, renderedRgb(work, tools, links[picks[-2]].split(',')), 'Back in the gallery')
+
+
 async def cannotRun(session, why, remedy='python3 -m http.server 8080'):
     """The page's message, with what to do; the controls that need a program off."""
     async def said():
@@ -612,6 +648,8 @@ CASES = [
      {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4'], 'opened': False}),
     ('links that are no five numbers', badLinkCase, {}),
     ('zoom, then Back', zoomCase, {}),
+    ('gallery: a view, another, then Back', galleryCase, {'picks': (1, 8), 'viewport': (1366, 768, 1, False)}),
+    ('gallery on the phone by a tap', galleryCase, {'picks': (3,), 'touch': True, 'viewport': (390, 844, 3, True)}),
 ]
 
 # The canvas's CSS size for a viewport (width, height, device pixels a CSS
@@ -696,6 +734,66 @@ async def faviconCase(browser, url, work, render):
         out.write(answer.read())
     if (difference := differingPixels(rgbOfPicture(path), rgbOfPicture(icon))) != 0:
         raise Failure(f'the favicon differs from the program\'s icon: {difference} pixels')
+
+
+async def galleryThumbnailsCase(url, work, render):
+    base = url.rsplit('/', 1)[0] + '/'
+    with urllib.request.urlopen(url) as answer:
+        views = galleryViews(answer.read().decode())
+    if not views or len({tuple(texts) for texts, _ in views}) != len(views):
+        raise Failure(f'the gallery\'s views are none, or some twice: {views}')
+
+    def fetched(src):
+        path = os.path.join(work, 'thumbnail.png')
+        with urllib.request.urlopen(base + src) as answer, open(path, 'wb') as out:
+            out.write(answer.read())
+        return path
+    if faults := thumbnailFaults(views, fetched, render, work):
+        raise Failure('; '.join(faults))
+
+
+# The gallery on the first screen: its thumbnails loaded and, beside the
+# screen, all of them in view; on the phone the screen first, then a row
+# of them that scrolls sideways, its first few in view.
+GALLERY_SIZES = [((1920, 1080, 1, False), True), ((1366, 768, 1, False), True), ((390, 844, 3, True), False)]
+
+
+async def galleryShownCase(browser, url, work):
+    failures = []
+    for viewport, allInView in GALLERY_SIZES:
+        page = await openPage(browser, url, work, True, viewport)
+        try:
+            async def loaded():
+                return await page.session.evaluate(
+                    "[...document.querySelectorAll('#gallery img')].every((i) => i.complete && i.naturalWidth)")
+            await waitFor('the gallery\'s thumbnails', loaded, 30)
+            facts = await page.session.evaluate('''(() => {
+                const inView = (r) => r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+                const images = [...document.querySelectorAll('#gallery img')];
+                const boxes = images.map((i) => i.getBoundingClientRect());
+                const row = document.querySelector('#gallery ul');
+                return { count: boxes.length, inView: boxes.filter(inView).length,
+                         firstInView: boxes.length > 0 && inView(boxes[0]),
+                         natural: images.every((i) => i.naturalWidth === 640 && i.naturalHeight === 480),
+                         smallest: Math.min(...boxes.map((r) => r.width)),
+                         sideways: row.scrollWidth > row.clientWidth,
+                         screenFirst: document.getElementById('screen').getBoundingClientRect().bottom <= boxes[0].top };
+            })()''')
+            where = f'{viewport[0]}x{viewport[1]}'
+            if not facts['natural']:
+                failures.append(f'{where}: a thumbnail is not a 640x480 picture')
+            if facts['smallest'] < 48:
+                failures.append(f'{where}: a thumbnail is {facts["smallest"]} pixels wide')
+            if allInView and facts['inView'] != facts['count']:
+                failures.append(f'{where}: {facts["inView"]} of the {facts["count"]} thumbnails are in view')
+            if not allInView and not (facts['firstInView'] and facts['inView'] >= 4 and facts['sideways']
+                                      and facts['screenFirst']):
+                failures.append(f'{where}: the gallery is no row below the screen that scrolls sideways with its '
+                                f'first thumbnails in view: {facts}')
+        finally:
+            await page.session.close()
+    if failures:
+        raise Failure('; '.join(failures))
 
 
 def planeCases():
@@ -797,6 +895,8 @@ async def run(webDir, tools, work):
             if threads:
                 for name, once in (('canvas sizes', lambda: sizeCase(browser, url, work)),
                                    ('favicon', lambda: faviconCase(browser, url, work, tools['render'])),
+                                   ('gallery thumbnails', lambda: galleryThumbnailsCase(url, work, tools['render'])),
+                                   ('gallery on the first screen', lambda: galleryShownCase(browser, url, work)),
                                    ('the plane as the program computes it', lambda: planeCase(browser, url, work)),
                                    ('cannot run as a file', lambda: fileCase(browser, webDir, work)),
                                    ('cannot run without WebAssembly', lambda: noWebAssemblyCase(browser, webDir, work))):
