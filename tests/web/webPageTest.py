@@ -30,7 +30,8 @@ host without the service worker that would isolate it).
            file for the picture's numbers byte for byte, with its progress
            shown, while the run on the page goes on untouched; where the
            memory for the poster's instance, or for its file in the page, is
-           refused, the page says so and the run goes on
+           refused, the page says so and the run goes on; Stop ends a
+           poster under way, and nothing is saved
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling) and 390x844; the favicon
@@ -564,8 +565,19 @@ async def posterCase(page, work, tools):
         if 'not the memory for a poster' not in message or last['status'] not in (-1, 3):
             raise Failure(f'{what}: the poster ended with {last}, the page says "{message}"')
         await expectRunGoesOn(page, picture, what)
+    # Stop, once the poster shows progress: it ends, and nothing is saved.
+    await page.session.evaluate("document.getElementById('posterScale').value = '8'")
+    await page.session.evaluate("window.posterBefore = kalmeronPoster.last(); "
+                                "document.getElementById('poster').click()")
+    await waitFor('the poster\'s progress', lambda: page.session.evaluate(
+        "/: \\d+ %$/.test(document.getElementById('posterState').textContent)"), 60)
+    await page.session.evaluate("document.getElementById('poster').click()")
+    await waitFor('the stopped poster\'s end', lambda: page.session.evaluate(
+        '!kalmeronPoster.drawing() && kalmeronPoster.last() !== posterBefore'), 60)
+    if (message := await shown()) != 'The poster was stopped.':
+        raise Failure(f'a stopped poster says "{message}"')
     if os.listdir(page.downloads):
-        raise Failure(f'a poster that did not fit was downloaded: {os.listdir(page.downloads)}')
+        raise Failure(f'a poster that did not fit, or was stopped, was downloaded: {os.listdir(page.downloads)}')
 
     last = await drawPoster(page, 3)
     if last['status'] != 0:
@@ -579,7 +591,7 @@ async def posterCase(page, work, tools):
         raise Failure(f'{last["name"]} ({len(poster)} bytes) is not kalmeron-render --scale 3\'s file '
                       f'({len(native)} bytes)')
     texts = await page.session.evaluate('posterTexts')
-    if not any(re.fullmatch(r'Poster ×3: \d+ %', text) for text in texts):
+    if not any(re.fullmatch(r'Poster ×3, 1920 × 1440: \d+ %', text) for text in texts):
         raise Failure(f'the poster showed no progress: {texts}')
     await expectRunGoesOn(page, picture, 'the poster')
 
