@@ -34,8 +34,10 @@ const kalmeronPoster = (() => {
     showButton();
   });
 
-  const memoryMessage = (scale) => 'This device has not the memory for a poster' +
-    (scale > 2 ? ` at ×${scale}; a smaller scale may fit.` : '.');
+  // `ofFile`: what ran out is the page's room for the file, which a smaller
+  // scale needs less of; else the room for the instance, which any scale needs.
+  const memoryMessage = (scale, ofFile) => 'This device has not the memory for a poster' +
+    (ofFile && scale > 2 ? ` at ×${scale}; a smaller scale may fit.` : '.');
 
   function end(poster, status, message) {
     if (drawing !== poster) return;
@@ -46,26 +48,29 @@ const kalmeronPoster = (() => {
     showButton();
   }
 
-  function failed(poster, what) {
+  function failed(poster, what, ofFile = false) {
     const text = String(what && what.message || what);
-    end(poster, -1, what instanceof RangeError || /memory/i.test(text) ? memoryMessage(poster.scale)
+    end(poster, -1, what instanceof RangeError || /memory/i.test(text) ? memoryMessage(poster.scale, ofFile)
       : `The poster could not be drawn (${text}).`);
   }
 
   function exited(poster, status) {
     if (drawing !== poster) return;
     if (poster.stopped) { end(poster, status, 'The poster was stopped.'); return; }
-    if (poster.refused) { end(poster, status, memoryMessage(poster.scale)); return; }
+    if (poster.refused) { end(poster, status, memoryMessage(poster.scale, true)); return; }
     // 0: done; 1: the scan ended in a run-time error, the picture drawn up to it is the file.
     if (status !== 0 && status !== 1) {
-      end(poster, status, `The poster could not be drawn (${poster.notes.join('; ') || 'status ' + status}).`);
+      const notes = poster.notes.join('; ');
+      // The instance's own memory is fixed: an allocation it could not hold.
+      end(poster, status, /memory/i.test(notes) ? memoryMessage(poster.scale, false)
+        : `The poster could not be drawn (${notes || 'status ' + status}).`);
       return;
     }
     let url;
     try {
       url = URL.createObjectURL(new Blob(poster.pieces, { type: 'image/png' }));
     } catch (e) {
-      failed(poster, e);
+      failed(poster, e, true);
       return;
     }
     poster.pieces = [];
@@ -99,7 +104,9 @@ const kalmeronPoster = (() => {
         if (poster.stopped) stop();
       },
       posterProgress: (fraction) => {
-        if (drawing === poster) showState(`Poster ×${scale}: ${Math.floor(fraction * 100)} %`, fraction);
+        if (drawing === poster) {
+          showState(`Poster ×${scale}, ${640 * scale} × ${480 * scale}: ${Math.floor(fraction * 100)} %`, fraction);
+        }
       },
       posterBytes: (address, size) => {
         if (poster.refused) return false;
@@ -122,7 +129,7 @@ const kalmeronPoster = (() => {
     poster.instance = instance;
     drawing = poster;
     showButton();
-    showState(`Poster ×${scale}: starting`, 0);
+    showState(`Poster ×${scale}, ${640 * scale} × ${480 * scale}: starting`, 0);
     try {
       kalmeronProgram(instance).catch((what) => failed(poster, what));
     } catch (what) {

@@ -562,7 +562,7 @@ async def posterCase(page, work, tools):
         finally:
             await page.session.evaluate(undo)
         message = await shown()
-        if 'not the memory for a poster' not in message or last['status'] not in (-1, 3):
+        if not message.startswith('This device has not the memory for a poster') or last['status'] not in (-1, 3):
             raise Failure(f'{what}: the poster ended with {last}, the page says "{message}"')
         await expectRunGoesOn(page, picture, what)
     # Stop, once the poster shows progress: it ends, and nothing is saved.
