@@ -4,7 +4,7 @@
 // goes on untouched), and downloaded as the very file that
 // `kalmeron-render --scale N` writes for the same five numbers. The
 // instance hands the file over a piece at a time as it is written: the
-// page holds the file, the instance a row of it.
+// page holds the file, the instance a piece of it.
 'use strict';
 
 const kalmeronPoster = (() => {
