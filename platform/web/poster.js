@@ -82,8 +82,8 @@ const kalmeronPoster = (() => {
     link.remove();
     setTimeout(() => URL.revokeObjectURL(url), 60000);
     const size = `${640 * poster.scale} × ${480 * poster.scale}`;
-    const megabytes = (poster.bytes / 1e6).toFixed(poster.bytes < 1e7 ? 1 : 0);
-    end(poster, status, `Saved ${poster.name}: ${size}, ${megabytes} MB, in ` +
+    const bytes = poster.bytes < 1e6 ? `${Math.ceil(poster.bytes / 1e3)} kB` : `${(poster.bytes / 1e6).toFixed(1)} MB`;
+    end(poster, status, `Saved ${poster.name}: ${size}, ${bytes}, in ` +
       `${((performance.now() - poster.began) / 1000).toFixed(1)} s` + (status ? `; ${poster.notes.join('; ')}.` : '.'));
   }
 

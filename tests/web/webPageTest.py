@@ -31,7 +31,8 @@ host without the service worker that would isolate it).
            shown, while the run on the page goes on untouched; where the
            memory for the poster's instance, or for its file in the page, is
            refused, the page says so and the run goes on; Stop ends a
-           poster under way, and nothing is saved
+           poster under way, and nothing is saved; a view whose scan ends
+           in a run-time error gets the tool's file for it too
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling) and 390x844; the favicon
@@ -520,10 +521,12 @@ SMALL_PAGE = '''(() => {
 SMALL_PAGE_UNDONE = 'Uint8Array.prototype.slice = realSlice'
 
 
-def nativePoster(work, tools, entries, scale):
+def nativePoster(work, tools, entries, scale, status=0):
     path = os.path.join(work, f'poster-{scale}.png')
-    subprocess.run([tools['render'], '--scale', str(scale), '-q', '-o', path, '--', *entries], check=True,
-                   capture_output=True)
+    run = subprocess.run([tools['render'], '--scale', str(scale), '-q', '-o', path, '--', *entries],
+                         capture_output=True)
+    if run.returncode != status:
+        raise Failure(f'kalmeron-render --scale {scale} {" ".join(entries)} ended with {run.returncode}')
     with open(path, 'rb') as f:
         return f.read()
 
@@ -594,6 +597,22 @@ async def posterCase(page, work, tools):
     if not any(re.fullmatch(r'Poster ×3, 1920 × 1440: \d+ %', text) for text in texts):
         raise Failure(f'the poster showed no progress: {texts}')
     await expectRunGoesOn(page, picture, 'the poster')
+
+    # A view whose scan ends in a run-time error: the tool writes the picture
+    # drawn up to it (black), and so does the poster.
+    entries = ['-1', '2', '4', '2', '4']
+    await page.session.evaluate("document.getElementById('runAgain').click()")
+    await page.waitForRun()
+    for entry in entries:
+        await typeLine(page.session, entry)
+    await waitFor('the Poster button for the new view', lambda: page.session.evaluate(
+        "!document.getElementById('poster').disabled"), 30)
+    last = await drawPoster(page, 2)
+    path = os.path.join(page.downloads, last['name'])
+    await waitFor(f'the download of {last["name"]}', lambda: asyncio.sleep(0, os.path.exists(path)), 30)
+    with open(path, 'rb') as f:
+        if last['status'] != 1 or f.read() != nativePoster(work, tools, entries, 2, status=1):
+            raise Failure(f'the poster of a scan that fails is not kalmeron-render\'s file: {last}')
 
 
 async def cannotRun(session, why):
