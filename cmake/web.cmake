@@ -43,10 +43,17 @@ add_custom_command(OUTPUT ${GLYPH_SOURCE}
 add_custom_target(webGlyphs DEPENDS ${GLYPH_SOURCE})
 
 list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
+# The poster (app/web/poster.cpp) is kalmeron-render's picture, its command
+# line and its texts: those sources of the tool, without its files, its
+# signals and its main.
+set(posterSources commandLine parameterCheck pictureRows pictureTexts progressLine quotedArgument renderPicture)
+list(TRANSFORM posterSources PREPEND ${CMAKE_SOURCE_DIR}/app/render/)
+list(TRANSFORM posterSources APPEND .cpp)
+set(KALMERON_render_SOURCES ${posterSources})
 # Both programs are built from all the page's layers, each source seeing
 # what its layer may include (cmake/layers.cmake).
 set(WEB_SOURCES)
-foreach(layer platform console model scan fastScan renderer png keyboard web webApp)
+foreach(layer platform console model scan fastScan renderer png keyboard web render webApp)
   set_source_files_properties(${KALMERON_${layer}_SOURCES} PROPERTIES
     INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
   list(APPEND WEB_SOURCES ${KALMERON_${layer}_SOURCES})
@@ -147,7 +154,7 @@ add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
 # The page's own files; index.html carries the version and the gallery.
 include(cmake/webGallery.cmake)
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
-set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js zoom.js links.js gallery.js)
+set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js zoom.js links.js gallery.js poster.js)
 foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()

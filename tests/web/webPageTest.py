@@ -40,6 +40,13 @@ host without the service worker that would isolate it).
            entry and a run typed as its link, whose picture is
            kalmeron-render's for the link's numbers; another followed from
            that picture draws its own; Back draws the first again
+  poster:  the Poster button at scale 3 downloads kalmeron-render --scale 3's
+           file for the picture's numbers byte for byte, with its progress
+           shown, while the run on the page goes on untouched; where the
+           memory for the poster's instance, or for its file in the page, is
+           refused, the page says so and the run goes on; Stop ends a
+           poster under way, and nothing is saved; a view whose scan ends
+           in a run-time error gets the tool's file for it too
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling), 1366x768 (Fill: Crisp
@@ -60,6 +67,7 @@ import asyncio
 import json
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -607,6 +615,136 @@ async def galleryCase(page, work, tools, picks, touch=False):
         await expectPicture(page, renderedRgb(work, tools, links[picks[-2]].split(',')), 'Back in the gallery')
 
 
+# A view whose numbers are not all whole, so that the PNG's comment (the
+# command line) has their shortest texts to agree on.
+POSTER_ENTRIES = ['1', '-2.4', '3.1', '-2.6', '3.9']
+
+# What the poster's state said while it drew, and its download's name.
+WATCH_POSTER = '''(() => {
+    window.posterTexts = [];
+    const state = document.getElementById('posterState');
+    new MutationObserver(() => posterTexts.push(state.textContent))
+        .observe(state, { childList: true, characterData: true, subtree: true });
+})()'''
+
+# Devices that cannot hold what a poster needs, forced on the page: one
+# whose memory has no room for another instance of the program, and one
+# whose page can hold only the first 20 kB of the file (each allocation past
+# it fails as a browser's does, with a RangeError).
+NO_INSTANCE = '''(() => {
+    window.realWasm = [WebAssembly.Memory, WebAssembly.instantiate, WebAssembly.instantiateStreaming];
+    const refused = () => new RangeError('WebAssembly.instantiate(): Out of memory: cannot allocate Wasm memory');
+    WebAssembly.Memory = function () { throw refused(); };
+    WebAssembly.instantiate = WebAssembly.instantiateStreaming = () => Promise.reject(refused());
+})()'''
+NO_INSTANCE_UNDONE = '''[WebAssembly.Memory, WebAssembly.instantiate, WebAssembly.instantiateStreaming] = realWasm'''
+SMALL_PAGE = '''(() => {
+    const slice = Uint8Array.prototype.slice;
+    window.realSlice = slice;
+    let held = 0;
+    Uint8Array.prototype.slice = function (...range) {
+        const copy = slice.apply(this, range);
+        if (this.length >= 1 << 24 && (held += copy.length) > 20000) throw new RangeError('Array buffer allocation failed');
+        return copy;
+    };
+})()'''
+SMALL_PAGE_UNDONE = 'Uint8Array.prototype.slice = realSlice'
+
+
+def nativePoster(work, tools, entries, scale, status=0):
+    path = os.path.join(work, f'poster-{scale}.png')
+    run = subprocess.run([tools['render'], '--scale', str(scale), '-q', '-o', path, '--', *entries],
+                         capture_output=True)
+    if run.returncode != status:
+        raise Failure(f'kalmeron-render --scale {scale} {" ".join(entries)} ended with {run.returncode}')
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+async def drawPoster(page, scale):
+    """Draws the poster at `scale` with the page's controls and waits for it
+    to end: how it went (kalmeronPoster.last())."""
+    await page.session.evaluate(WATCH_POSTER)
+    await page.session.evaluate(f"document.getElementById('posterScale').value = '{scale}'")
+    await page.session.evaluate("window.posterBefore = kalmeronPoster.last()")
+    await page.session.evaluate("document.getElementById('poster').click()")
+
+    async def ended():
+        return await page.session.evaluate('!kalmeronPoster.drawing() && kalmeronPoster.last() !== posterBefore')
+    await waitFor(f'the end of the poster at scale {scale}', ended, 300)
+    return await page.session.evaluate('kalmeronPoster.last()')
+
+
+async def expectRunGoesOn(page, picture, what):
+    if not await page.session.evaluate('kalmeronPage.ready()') or await canvasRgb(page.session) != picture:
+        raise Failure(f'{what}: the run on the page did not go on untouched')
+
+
+async def posterCase(page, work, tools):
+    for entry in POSTER_ENTRIES:
+        await typeLine(page.session, entry)
+    picture = renderedRgb(work, tools, POSTER_ENTRIES)
+    await expectPicture(page, picture, 'typed')
+    shown = lambda: page.session.evaluate("document.getElementById('posterState').textContent")  # noqa: E731
+
+    for force, undo, scale, what in ((NO_INSTANCE, NO_INSTANCE_UNDONE, 2, 'no room for an instance'),
+                                     (SMALL_PAGE, SMALL_PAGE_UNDONE, 4, 'a page that holds 20 kB')):
+        await page.session.evaluate(force)
+        try:
+            last = await drawPoster(page, scale)
+        finally:
+            await page.session.evaluate(undo)
+        message = await shown()
+        if not message.startswith('This device has not the memory for a poster') or last['status'] not in (-1, 3):
+            raise Failure(f'{what}: the poster ended with {last}, the page says "{message}"')
+        await expectRunGoesOn(page, picture, what)
+    # Stop, once the poster shows progress: it ends, and nothing is saved.
+    await page.session.evaluate("document.getElementById('posterScale').value = '8'")
+    await page.session.evaluate("window.posterBefore = kalmeronPoster.last(); "
+                                "document.getElementById('poster').click()")
+    await waitFor('the poster\'s progress', lambda: page.session.evaluate(
+        "/: \\d+ %$/.test(document.getElementById('posterState').textContent)"), 60)
+    await page.session.evaluate("document.getElementById('poster').click()")
+    await waitFor('the stopped poster\'s end', lambda: page.session.evaluate(
+        '!kalmeronPoster.drawing() && kalmeronPoster.last() !== posterBefore'), 60)
+    if (message := await shown()) != 'The poster was stopped.':
+        raise Failure(f'a stopped poster says "{message}"')
+    if os.listdir(page.downloads):
+        raise Failure(f'a poster that did not fit, or was stopped, was downloaded: {os.listdir(page.downloads)}')
+
+    last = await drawPoster(page, 3)
+    if last['status'] != 0:
+        raise Failure(f'the poster at scale 3 ended with {last}')
+    path = os.path.join(page.downloads, last['name'])
+    await waitFor(f'the download of {last["name"]}', lambda: asyncio.sleep(0, os.path.exists(path)), 30)
+    with open(path, 'rb') as f:
+        poster = f.read()
+    native = nativePoster(work, tools, POSTER_ENTRIES, 3)
+    if poster != native:
+        raise Failure(f'{last["name"]} ({len(poster)} bytes) is not kalmeron-render --scale 3\'s file '
+                      f'({len(native)} bytes)')
+    texts = await page.session.evaluate('posterTexts')
+    if not any(re.fullmatch(r'Poster ×3, 1920 × 1440: \d+ %', text) for text in texts):
+        raise Failure(f'the poster showed no progress: {texts}')
+    await expectRunGoesOn(page, picture, 'the poster')
+
+    # A view whose scan ends in a run-time error: the tool writes the picture
+    # drawn up to it (black), and so does the poster.
+    entries = ['-1', '2', '4', '2', '4']
+    await page.session.evaluate("document.getElementById('runAgain').click()")
+    await page.waitForRun()
+    for entry in entries:
+        await typeLine(page.session, entry)
+    await waitFor('the Poster button for the new view', lambda: page.session.evaluate(
+        "!document.getElementById('poster').disabled"), 30)
+    last = await drawPoster(page, 2)
+    path = os.path.join(page.downloads, last['name'])
+    await waitFor(f'the download of {last["name"]}', lambda: asyncio.sleep(0, os.path.exists(path)), 30)
+    with open(path, 'rb') as f:
+        if last['status'] != 1 or f.read() != nativePoster(work, tools, entries, 2, status=1):
+            raise Failure(f'the poster of a scan that fails is not kalmeron-render\'s file: {last}')
+
+
 async def cannotRun(session, why, remedy='python3 -m http.server 8080'):
     """The page's message, with what to do; the controls that need a program off."""
     async def said():
@@ -650,6 +788,7 @@ CASES = [
     ('zoom, then Back', zoomCase, {}),
     ('gallery: a view, another, then Back', galleryCase, {'picks': (1, 8), 'viewport': (1366, 768, 1, False)}),
     ('gallery on the phone by a tap', galleryCase, {'picks': (3,), 'touch': True, 'viewport': (390, 844, 3, True)}),
+    ('poster', posterCase, {}),
 ]
 
 # The canvas's CSS size for a viewport (width, height, device pixels a CSS
