@@ -46,7 +46,7 @@ list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
 # The poster (app/web/poster.cpp) is kalmeron-render's picture, its command
 # line and its texts: those sources of the tool, without its files, its
 # signals and its main.
-set(posterSources commandLine parameterCheck pictureRows pictureTexts progressLine quotedArgument renderPicture)
+set(posterSources commandLine parameterCheck pictureRows pictureTexts progressLine renderPicture)
 list(TRANSFORM posterSources PREPEND ${CMAKE_SOURCE_DIR}/app/render/)
 list(TRANSFORM posterSources APPEND .cpp)
 set(KALMERON_render_SOURCES ${posterSources})
