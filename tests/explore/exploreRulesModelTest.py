@@ -3,7 +3,9 @@
 target, over every magnitude of the singles, subnormals and the largest
 among them, tolerances down to below the singles' own steps, and exact
 ties; and zooms, drags and boxes from views reached by earlier gestures.
-Usage: python3 exploreRulesModelTest.py EXPLORE-RULES-CHECK"""
+The rules answer through a line protocol (tests/tools/exploreRulesCheck.cpp
+natively, tests/web/exploreRulesCli.js for the page's module in node).
+Usage: python3 exploreRulesModelTest.py COMMAND [ARGUMENT...]"""
 import math
 import random
 import subprocess
@@ -61,14 +63,14 @@ def narrowerThanSingles(target, tolerance):
 
 
 def main():
-    check = sys.argv[1]
+    check = sys.argv[1:]
     rng = random.Random(28)
     shortest = shortestCases(rng)
     gestures = gestureCases(rng)
-    lines = ['shortest %s %s' % (target.hex(), tolerance.hex()) for target, tolerance in shortest]
-    lines += ['%s %s %s' % (kind, ' '.join(texts), ' '.join(float(a).hex() for a in arguments))
+    lines = ['shortest %r %r' % (target, tolerance) for target, tolerance in shortest]
+    lines += ['%s %s %s' % (kind, ' '.join(texts), ' '.join(repr(float(a)) for a in arguments))
               for kind, texts, arguments, _ in gestures]
-    output = subprocess.run([check], input='\n'.join(lines) + '\n', capture_output=True, text=True, check=True)
+    output = subprocess.run(check, input='\n'.join(lines) + '\n', capture_output=True, text=True, check=True)
     answers = output.stdout.splitlines()
     assert len(answers) == len(lines), 'the rules answered %d of %d lines' % (len(answers), len(lines))
     failures = 0

@@ -4,7 +4,7 @@
 //   zoom T1 T2 T3 T4 T5 X Y FACTOR      -> T1 T2 T3 T4 T5
 //   pan T1 T2 T3 T4 T5 DX DY            -> T1 T2 T3 T4 T5
 //   box T1 T2 T3 T4 T5 FX FY TX TY      -> T1 T2 T3 T4 T5
-// Numbers in C's notation (hexadecimal ones are exact); "none" where the
+// Numbers as decimals (a float's repr reads back exactly); "none" where the
 // rule gives nothing.
 #include <cstdlib>
 #include <iostream>
