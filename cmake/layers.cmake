@@ -97,6 +97,6 @@ kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
 kalmeronLayer(explore FOLDERS explore SEES renderer)
 # The same rules for the page's JavaScript, a module of their own.
 kalmeronLayer(exploreWeb FOLDERS explore/web SEES explore)
-kalmeronLayer(app FOLDERS app SEES renderer sdl)
+kalmeronLayer(app FOLDERS app SEES renderer sdl explore)
 kalmeronLayer(render FOLDERS app/render SEES renderer png)
 kalmeronLayer(webApp FOLDERS app/web SEES renderer web)

@@ -39,6 +39,9 @@ public:
     // `key` is (discarding keeps it). Every wait for a key ends at once;
     // the run is being ended from outside. Any thread.
     void supplyForever(PcKey key);
+    // For the next run in the same process: nothing queued, nothing supplied.
+    // While nobody waits.
+    void startAfresh();
 
     // Asked, on the waiting thread and without the lock, for more input
     // before each block; returns whether it supplied any. Lets a scripted

@@ -259,3 +259,17 @@ def zoomToBox(texts, box):
     if new and width < 640 and not neighboursDistinct(planeOf(valuesOf(new))):
         return None
     return new
+
+
+if __name__ == '__main__':
+    # python3 shortestDecimal.py zoom|pan|box T1 T2 T3 T4 T5 NUMBER...: the
+    # next view's five texts, or "none"; for the end-to-end tests.
+    import sys
+    rule, texts, numbers = sys.argv[1], sys.argv[2:7], [float(a) for a in sys.argv[7:]]
+    if rule == 'zoom':
+        view = zoom(texts, *numbers)
+    elif rule == 'pan':
+        view = pan(texts, *numbers)
+    else:
+        view = zoomToBox(texts, boxOf(*numbers))
+    print(' '.join(view) if view else 'none')

@@ -1,0 +1,137 @@
+# Exploring in the window: the wheel zooms about the pointer, a drag pans,
+# Shift+drag zooms into a box, the right button goes back, and each view is
+# a fresh run of the program typed its numbers, in the same window and the
+# same process. Each picture equals the one the fake platform draws for the
+# numbers the independent model (tests/explore/shortestDecimal.py) gives
+# for the gesture; the title shows the rates under the pointer on a
+# finished picture; the terminal given back holds one line a view.
+# Usage: bash exploreWindowTest.sh KALMERON FRAMEDUMP
+source "$(dirname "${BASH_SOURCE[0]}")/lib.sh"
+
+model="$e2eDir/../explore/shortestDecimal.py"
+startXvfb
+terminal="$e2eWork/terminal.out"
+
+# nextView RULE NUMBER...: the model's five texts for the gesture on the view in `view`.
+nextView() {
+    local rule=$1
+    shift
+    python3 "$model" "$rule" "${view[@]}" "$@" || e2eFail "the model failed on $rule ${view[*]} $*"
+}
+
+# screenAt X Y: the screen's place (fractions of its pixels) under window pixel X, Y.
+screenAt() {
+    python3 -c "import sys; s = $scale; print((int(sys.argv[1]) + 0.5) / s, (int(sys.argv[2]) + 0.5) / s)" "$1" "$2"
+}
+
+# expectView NAME: waits for the picture of `view` and its title "done".
+expectView() {
+    makeFrame "$e2eWork/$1.ppm" "${view[@]}"
+    waitForFrame "$window" "$e2eWork/$1.ppm" 60
+    waitForTitle "$window" "KALMERON - done" 20
+    views+=("${view[*]}")
+}
+
+# millisecondsSince START: START from date +%s%N.
+millisecondsSince() {
+    echo $((($(date +%s%N) - $1) / 1000000))
+}
+
+views=()
+view=(1 2 4 2 4)
+e2eProgramArgs=("${view[@]}")
+startOnTerminal "$e2eWork" "$terminal"
+window=$(findWindow)
+expectView first
+read -r windowX windowY width height < <(windowGeometry "$window")
+scale=$((width / 640))
+((scale >= 1 && width == 640 * scale && height == 480 * scale)) || e2eFail "the window is ${width}x$height"
+
+e2eNote "the rates under the pointer in the title"
+xdotool mousemove --window "$window" 100 100
+sleep 0.3
+xdotool mousemove --window "$window" 0 0
+waitForTitle "$window" "KALMERON - done - across -2, down -2" 10
+
+e2eNote "a wheel notch zooms in about the pointer"
+px=$((201 * scale)) py=$((151 * scale))
+xdotool mousemove --window "$window" "$px" "$py"
+sleep 0.3
+screenshot "$window" "$e2eWork/before.png"
+read -r sx sy < <(screenAt "$px" "$py")
+read -r -a view < <(nextView zoom "$sx" "$sy" 2)
+started=$(date +%s%N)
+xdotool click --window "$window" 4
+# The first change on the screen: the preview (or already the new rows).
+for ((i = 0; i < 200; i++)); do
+    screenshot "$window" "$e2eWork/after.png"
+    [[ "$(compare -metric AE "$e2eWork/before.png" "$e2eWork/after.png" null: 2>&1 || true)" != "0" ]] && break
+done
+previewMs=$(millisecondsSince "$started")
+for ((i = 0; i < 400; i++)); do
+    [[ "$(xdotool getwindowname "$window")" == "KALMERON - done" ]] && break
+    sleep 0.01
+done
+doneMs=$(millisecondsSince "$started")
+e2eNote "wheel notch to the first change on the screen: ${previewMs} ms (a screenshot's time included); to done: ${doneMs} ms"
+expectView zoomed
+
+e2eNote "a drag pans"
+xdotool mousemove --window "$window" $((300 * scale)) $((200 * scale))
+xdotool mousedown --window "$window" 1
+for step in 1 2 3 4; do
+    xdotool mousemove --window "$window" $(((300 + 10 * step) * scale)) $(((200 - 5 * step) * scale))
+    sleep 0.05
+done
+xdotool mouseup --window "$window" 1
+read -r -a view < <(nextView pan 40 -20)
+expectView panned
+
+e2eNote "Shift+drag zooms into a box"
+xdotool mousemove --window "$window" $((100 * scale)) $((100 * scale))
+xdotool keydown --window "$window" shift
+xdotool mousedown --window "$window" 1
+xdotool mousemove --window "$window" $((180 * scale)) $((150 * scale))
+sleep 0.05
+xdotool mousemove --window "$window" $((260 * scale)) $((200 * scale))
+sleep 0.05
+xdotool mouseup --window "$window" 1
+xdotool keyup --window "$window" shift
+read -r -a view < <(nextView box "$(screenAt $((100 * scale)) 0 | cut -d' ' -f1)" "$(screenAt 0 $((100 * scale)) | cut -d' ' -f2)" \
+    "$(screenAt $((260 * scale)) 0 | cut -d' ' -f1)" "$(screenAt 0 $((200 * scale)) | cut -d' ' -f2)")
+expectView boxed
+
+e2eNote "Esc during a drag leaves the view as it is"
+xdotool mousedown --window "$window" 1
+xdotool mousemove --window "$window" $((350 * scale)) $((250 * scale))
+sleep 0.1
+xdotool key --window "$window" Escape
+xdotool mouseup --window "$window" 1
+sleep 0.5
+waitForFrame "$window" "$e2eWork/boxed.ppm" 5
+
+e2eNote "the right button goes back"
+xdotool click --window "$window" 3
+read -r -a view <<<"${views[2]}"
+expectView back
+
+sendKeys "$window" ctrl+q
+waitForEnd 10
+[[ $e2eStatus -eq 0 ]] || e2eFail "Ctrl+Q: the run ended with status $e2eStatus, not 0"
+windowGone || e2eFail "the window outlived the run"
+
+# One line a view, in order, each with the numbers that view was typed.
+python3 - "$terminal" "${views[@]}" <<'PYTHON' || e2eFail "the terminal's record is not one line a view"
+import struct, sys
+out = open(sys.argv[1], 'rb').read()
+shown = out[out.rfind(b'\x1b[?25h') + 6:].decode('latin-1').replace('\r', '').strip().split('\n')
+single = lambda text: struct.unpack('<f', struct.pack('<f', float(text)))[0]
+views = sys.argv[2:]
+assert len(shown) == len(views), (shown, views)
+for line, view in zip(shown, views):
+    numbers = line.split(':')[0].split()[1:]
+    assert [single(n) for n in numbers] == [single(n) for n in view.split()], (line, view)
+    assert line.endswith('*Break*'), line
+print('\n'.join(shown))
+PYTHON
+e2eNote "passed"
