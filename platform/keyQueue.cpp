@@ -46,6 +46,11 @@ void KeyQueue::supplyForever(PcKey key) {
     changed_.notify_all();
 }
 
+bool KeyQueue::suppliedForever() const {
+    std::lock_guard lock(mutex_);
+    return endless_.has_value();
+}
+
 void KeyQueue::startAfresh() {
     std::lock_guard lock(mutex_);
     keys_.clear();

@@ -39,6 +39,7 @@ public:
     // `key` is (discarding keeps it). Every wait for a key ends at once;
     // the run is being ended from outside. Any thread.
     void supplyForever(PcKey key);
+    bool suppliedForever() const;  // the run is being ended from outside
     // For the next run in the same process: nothing queued, nothing supplied.
     // While nobody waits.
     void startAfresh();
@@ -56,7 +57,7 @@ public:
 private:
     void blockWhile(std::unique_lock<std::mutex>& lock, const std::function<bool()>& keepWaiting);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<PcKey> keys_;
     bool closed_ = false;

@@ -32,11 +32,6 @@ expectView() {
     views+=("${view[*]}")
 }
 
-# millisecondsSince START: START from date +%s%N.
-millisecondsSince() {
-    echo $((($(date +%s%N) - $1) / 1000000))
-}
-
 views=()
 view=(1 2 4 2 4)
 e2eProgramArgs=("${view[@]}")
@@ -57,23 +52,9 @@ e2eNote "a wheel notch zooms in about the pointer"
 px=$((201 * scale)) py=$((151 * scale))
 xdotool mousemove --window "$window" "$px" "$py"
 sleep 0.3
-screenshot "$window" "$e2eWork/before.png"
 read -r sx sy < <(screenAt "$px" "$py")
 read -r -a view < <(nextView zoom "$sx" "$sy" 2)
-started=$(date +%s%N)
 xdotool click --window "$window" 4
-# The first change on the screen: the preview (or already the new rows).
-for ((i = 0; i < 200; i++)); do
-    screenshot "$window" "$e2eWork/after.png"
-    [[ "$(compare -metric AE "$e2eWork/before.png" "$e2eWork/after.png" null: 2>&1 || true)" != "0" ]] && break
-done
-previewMs=$(millisecondsSince "$started")
-for ((i = 0; i < 400; i++)); do
-    [[ "$(xdotool getwindowname "$window")" == "KALMERON - done" ]] && break
-    sleep 0.01
-done
-doneMs=$(millisecondsSince "$started")
-e2eNote "wheel notch to the first change on the screen: ${previewMs} ms (a screenshot's time included); to done: ${doneMs} ms"
 expectView zoomed
 
 e2eNote "a drag pans"
