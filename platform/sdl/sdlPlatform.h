@@ -62,6 +62,11 @@ namespace kalmeron {
 //   entriesLock_.
 // - terminalKeyboard_ is the last member: its thread stops before the
 //   router and the terminal it reads into go.
+// - One process, many runs (exploring): the next program starts only once
+//   the last one's thread is joined, with the router, the ending, the task
+//   list's end and the record started afresh; each program makes its own
+//   console and renderer's variables. The window stays, and so does what
+//   it showed, under the preview.
 //
 // Mistakes to avoid:
 // - runAndWait on the main thread (from a task or an event handler): it
