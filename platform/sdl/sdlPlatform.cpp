@@ -393,12 +393,12 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_QUIT:  // the last window closed (after its own close event)
-        ending_.endNow();
+        endForGood();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            ending_.endNow();
+            endForGood();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -413,8 +413,14 @@ void SdlPlatform::runCommand(WindowCommand command) {
     switch (command) {
     case WindowCommand::toggleFullScreen: toggleFullScreen(); break;
     case WindowCommand::saveScreen: saveScreen(); break;
-    case WindowCommand::quit: ending_.endNow(); break;
+    case WindowCommand::quit: endForGood(); break;
     }
+}
+
+void SdlPlatform::endForGood() {
+    nextRun_.reset();  // no view after this one
+    drag_.reset();
+    ending_.endNow();
 }
 
 void SdlPlatform::toggleFullScreen() {

@@ -158,6 +158,7 @@ private:
     void waitWithWindow();
     void handleEvent(const SDL_Event& event);
     void runCommand(WindowCommand command);
+    void endForGood();  // the close button, Ctrl+Q: the process ends with this run
     // Exploring, on the main thread.
     bool handleMouse(const SDL_Event& event);  // whether the event was the mouse's (or Esc ending a drag)
     bool gesturesTaken() const;

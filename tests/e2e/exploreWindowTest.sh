@@ -1,7 +1,8 @@
 # Exploring in the window: the wheel zooms about the pointer, a drag pans,
-# Shift+drag zooms into a box, the right button goes back, and each view is
-# a fresh run of the program typed its numbers, in the same window and the
-# same process. Each picture equals the one the fake platform draws for the
+# Shift+drag zooms into a box, Esc ends a drag, the right button and the
+# mouse's Back button go back and its Forward button forward, and each view
+# is a fresh run of the program typed its numbers, in the same window and
+# the same process, leaving no thread behind. Each picture equals the one the fake platform draws for the
 # numbers the independent model (tests/explore/shortestDecimal.py) gives
 # for the gesture; the title shows the rates under the pointer on a
 # finished picture; the terminal given back holds one line a view.
@@ -39,6 +40,13 @@ startOnTerminal "$e2eWork" "$terminal"
 window=$(findWindow)
 expectView first
 read -r windowX windowY width height < <(windowGeometry "$window")
+# programThreads: how many threads the program (ptyRun's child) has now.
+programThreads() {
+    local pid
+    pid=$(pgrep -P "$e2eProgramPid" -x kalmeron) || e2eFail "the program is not running"
+    ls "/proc/$pid/task" | wc -l
+}
+threadsAtFirst=$(programThreads)
 scale=$((width / 640))
 ((scale >= 1 && width == 640 * scale && height == 480 * scale)) || e2eFail "the window is ${width}x$height"
 
@@ -96,6 +104,17 @@ xdotool click --window "$window" 3
 read -r -a view <<<"${views[2]}"
 expectView back
 
+e2eNote "the mouse's Back and Forward buttons"
+xdotool click --window "$window" 8
+read -r -a view <<<"${views[1]}"
+expectView backAgain
+xdotool click --window "$window" 9
+read -r -a view <<<"${views[2]}"
+expectView forward
+
+# A view's run leaves nothing behind: as many threads as after the first.
+threadsAtLast=$(programThreads)
+((threadsAtLast == threadsAtFirst)) || e2eFail "$threadsAtFirst threads after the first view, $threadsAtLast after the last"
 sendKeys "$window" ctrl+q
 waitForEnd 10
 [[ $e2eStatus -eq 0 ]] || e2eFail "Ctrl+Q: the run ended with status $e2eStatus, not 0"
