@@ -54,6 +54,14 @@ for ((run = 1; run <= runs; run++)); do
     dones+=("$done")
     sleep 0.3
 done
+# What a measurement costs by itself: one grab, and xdotool's own start.
+start=$(nowNs)
+for ((i = 0; i < 10; i++)); do grab >/dev/null; done
+grabMs=$((($(nowNs) - start) / 10000000))
+start=$(nowNs)
+for ((i = 0; i < 10; i++)); do xdotool getmouselocation >/dev/null; done
+xdotoolMs=$((($(nowNs) - start) / 10000000))
+echo "a grab takes ${grabMs} ms, xdotool's start ${xdotoolMs} ms: the preview's time includes one of each, or up to two grabs"
 median() { printf '%s\n' "$@" | sort -n | awk '{a[NR] = $1} END {print a[int((NR + 1) / 2)]}'; }
 echo "median: wheel notch to the preview $(median "${previews[@]}") ms; gesture to done (1 2 4 2 4) $(median "${dones[@]}") ms"
 sendKeys "$window" ctrl+q
