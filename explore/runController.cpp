@@ -1,6 +1,7 @@
 #include "explore/runController.h"
 
 #include "explore/gestures.h"
+#include "explore/precision.h"
 #include "explore/readout.h"
 #include "renderer/entryText.h"
 
@@ -31,7 +32,14 @@ std::optional<std::vector<std::string>> nextRunFor(RunController& controller, co
     if (!current || current->values != from->values) visit(controller.history, *from);
     std::optional<View> next;
     switch (gesture.kind) {
-    case ViewGesture::zoom: next = zoom(*from, gesture.x, gesture.y, gesture.factor); break;
+    case ViewGesture::zoom:
+        next = zoom(*from, gesture.x, gesture.y, gesture.factor);
+        // A notch past the singles' depth goes as deep as they allow.
+        if (!next && gesture.factor > 1)
+            if (std::optional<DeepestZoom> deepest = deepestZoom(*from, gesture.x, gesture.y);
+                deepest && deepest->view.values != from->values)
+                next = deepest->view;
+        break;
     case ViewGesture::pan: next = pan(*from, gesture.dx, gesture.dy); break;
     case ViewGesture::box:
         if (std::optional<PixelBox> box = boxOf(gesture.x, gesture.y, gesture.x + gesture.dx, gesture.y + gesture.dy))

@@ -25,7 +25,8 @@ std::optional<View> viewOfRun(const RunController& controller, const std::vector
 
 // The entries of the next run for a gesture on the run of `entries`, the
 // view visited (Back and Forward move in the history instead); none where
-// the gesture leads nowhere.
+// the gesture leads nowhere. A zoom in past the singles' depth goes as deep
+// as they allow, and no deeper.
 std::optional<std::vector<std::string>> nextRunFor(RunController& controller, const ViewGesture& gesture,
                                                    const std::vector<float>& entries);
 

@@ -5,6 +5,10 @@
 
 #include "explore/runController.h"
 
+#include <cmath>
+
+#include "explore/precision.h"
+
 using namespace kalmeron;
 
 namespace {
@@ -45,6 +49,15 @@ TEST(RunController, AViewTypedByHandJoinsTheHistory) {
     // Past the singles: nothing to type, the history as it was.
     EXPECT_FALSE(nextRunFor(controller, {ViewGesture::zoom, 0, 0, 1e-38}, typed));
     EXPECT_EQ(nextRunFor(controller, {ViewGesture::forward}, typed), (Texts{"1", "2", "10", "2", "10"}));
+    // In past their depth: as deep as they go, a view of its own.
+    std::optional<Texts> deepest =
+        nextRunFor(controller, {ViewGesture::zoom, 320, 240, 1e9}, valuesOf({"1", "2", "10", "2", "10"}));
+    ASSERT_TRUE(deepest);
+    std::optional<View> deep = viewOf({(*deepest)[0], (*deepest)[1], (*deepest)[2], (*deepest)[3], (*deepest)[4]});
+    ASSERT_TRUE(deep);
+    EXPECT_TRUE(neighboursDistinct(*deep));
+    EXPECT_LT(std::fabs(deep->values[2] + deep->values[1]), 1e-3) << "about the middle, 4";
+    EXPECT_EQ(nextRunFor(controller, {ViewGesture::back}, valuesOf(*deepest)), (Texts{"1", "2", "10", "2", "10"}));
 }
 
 }  // namespace
