@@ -168,7 +168,8 @@ int SdlPlatform::run(std::function<int()> program) {
         if (!programThread.joinable()) break;
         serve();
         programThread.join();
-        records_.push_back(record_);
+        // A view left before its five entries were in drew nothing: no line of its own.
+        if (!nextRun_ || record_.entries.size() >= 5) records_.push_back(record_);
         if (!nextRun_ || noScreen_) break;
         beginNextRun();
     }

@@ -112,6 +112,12 @@ xdotool click --window "$window" 9
 read -r -a view <<<"${views[2]}"
 expectView forward
 
+e2eNote "notches in quick succession: the newest view wins, no stale run queues"
+xdotool mousemove --window "$window" $((400 * scale)) $((300 * scale))
+xdotool click --window "$window" --repeat 3 --delay 40 4
+waitForTitle "$window" "KALMERON - done" 30
+waitForStill "$window" "$e2eWork/quick.png" 10
+
 # A view's run leaves nothing behind: as many threads as after the first.
 threadsAtLast=$(programThreads)
 ((threadsAtLast == threadsAtFirst)) || e2eFail "$threadsAtFirst threads after the first view, $threadsAtLast after the last"
@@ -120,18 +126,26 @@ waitForEnd 10
 [[ $e2eStatus -eq 0 ]] || e2eFail "Ctrl+Q: the run ended with status $e2eStatus, not 0"
 windowGone || e2eFail "the window outlived the run"
 
-# One line a view, in order, each with the numbers that view was typed.
-python3 - "$terminal" "${views[@]}" <<'PYTHON' || e2eFail "the terminal's record is not one line a view"
+# One line a view, in order, each with the numbers that view was typed;
+# after them one to three for the quick notches, the last of them the
+# picture the window showed last.
+python3 - "$terminal" "$e2eWork/last" "${views[@]}" <<'PYTHON' || e2eFail "the terminal's record is not one line a view"
 import struct, sys
 out = open(sys.argv[1], 'rb').read()
 shown = out[out.rfind(b'\x1b[?25h') + 6:].decode('latin-1').replace('\r', '').strip().split('\n')
 single = lambda text: struct.unpack('<f', struct.pack('<f', float(text)))[0]
-views = sys.argv[2:]
-assert len(shown) == len(views), (shown, views)
+views = sys.argv[3:]
+assert len(views) < len(shown) <= len(views) + 3, (shown, views)
 for line, view in zip(shown, views):
     numbers = line.split(':')[0].split()[1:]
     assert [single(n) for n in numbers] == [single(n) for n in view.split()], (line, view)
-    assert line.endswith('*Break*'), line
+for line in shown:
+    assert len(line.split(':')[0].split()) == 6 and line.endswith('*Break*'), line
+open(sys.argv[2], 'w').write(' '.join(shown[-1].split(':')[0].split()[1:]) + '\n')
 print('\n'.join(shown))
 PYTHON
+read -r -a view <"$e2eWork/last"
+makeFrame "$e2eWork/last.ppm" "${view[@]}"
+[[ "$(frameDifference "$e2eWork/quick.png" "$e2eWork/last.ppm")" == "0" ]] ||
+    e2eFail "the last picture after the quick notches is not that of the last view's numbers (${view[*]})"
 e2eNote "passed"
