@@ -21,7 +21,7 @@ constexpr uint8_t boxColour = 15;    // bright white, over any picture
 
 bool SdlPlatform::gesturesTaken() const {
     // On a picture being drawn or finished, or while a gesture's run starts.
-    return window_ && explorer_.gesture && (scanStarted_ || explorerRun_ || nextRun_);
+    return window_ && explorer_.gesture && explorer_.box && (scanStarted_ || explorerRun_ || nextRun_);
 }
 
 std::optional<std::array<double, 2>> SdlPlatform::screenPlace(int x, int y, bool onPicture) const {
