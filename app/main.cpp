@@ -4,6 +4,8 @@
 #include "app/common/standardStreams.h"
 #include "app/programArguments.h"
 #include "app/runRecord.h"
+#include "explore/gestures.h"
+#include "explore/runController.h"
 #include "platform/sdl/sdlPlatform.h"
 #include "renderer/entryText.h"
 #include "renderer/runProcess.h"
@@ -23,11 +25,28 @@ int main(int argc, char** argv) {
     SdlPlatform platform;
     platform.typeEntries(arguments.entries);
     platform.writeEntriesWith(&entryText);
+    // Each view a gesture leads to is a run of its own, in the same window.
+    RunController controller;
+    startWith(controller, arguments.entries);
+    platform.explore({
+        .gesture = [&](const ViewGesture& gesture, const std::vector<float>& entries) {
+            return nextRunFor(controller, gesture, entries);
+        },
+        .readout = [&](double x, double y, const std::vector<float>& entries) {
+            return readoutFor(controller, entries, x, y);
+        },
+        .box = [](double x, double y, double toX, double toY) -> std::optional<std::array<double, 4>> {
+            std::optional<PixelBox> box = boxOf(x, y, toX, toY);
+            if (!box) return std::nullopt;
+            return std::array<double, 4>{box->left, box->top, box->width, box->height};
+        },
+    });
     int status = platform.run([&] { return runProcess(platform); });
-    // On the terminal given back: what the run was, once the window is gone.
+    // On the terminal given back: what the runs were, a line a view, once the window is gone.
     if (platform.outputIsConsole()) {
-        std::string line = runRecordLine(startedAs(argv[0]), platform.runRecord());
-        std::fputs(line.c_str(), stdout);
+        std::string command = startedAs(argv[0]);
+        for (const SdlPlatform::RunRecord& record : platform.runRecords())
+            std::fputs(runRecordLine(command, record).c_str(), stdout);
         std::fflush(stdout);
     }
     return status;

@@ -94,6 +94,11 @@ kalmeronLayer(sdl FOLDERS platform/sdl platform/terminal SEES platform png keybo
 kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
 # What the two programs on the command line share: their standard streams.
 kalmeronLayer(common FOLDERS app/common)
-kalmeronLayer(app FOLDERS app SEES renderer sdl common)
+# Exploring: views, gestures to new edges, the history; above the program,
+# below every platform, so that the window and the page share it.
+kalmeronLayer(explore FOLDERS explore SEES renderer)
+# The same rules for the page's JavaScript, a module of their own.
+kalmeronLayer(exploreWeb FOLDERS explore/web SEES explore)
+kalmeronLayer(app FOLDERS app SEES renderer sdl common explore)
 kalmeronLayer(render FOLDERS app/render SEES renderer png common)
 kalmeronLayer(webApp FOLDERS app/web SEES renderer web render)

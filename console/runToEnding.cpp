@@ -34,8 +34,9 @@ void terminate(Console& c) {
     if (!c.runTime.inputRedirected && !c.runTime.outputRedirected) {
         consoleWrite(c.screen, "\r\nHit any key to return to system");
         c.platform.noteReturnWait();
-        // Lets the user see the report before a key already on its way ends it.
-        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        // Lets the user see the report before a key already on its way ends
+        // it; a run ended from outside (the close button, the next view) ends at once.
+        if (!keys.suppliedForever()) std::this_thread::sleep_for(std::chrono::milliseconds(200));
         keys.discardAll();
         while (!keys.pop()) keys.waitForKeyOr([] { return false; });
         consoleWrite(c.screen, "\r\n");

@@ -46,6 +46,17 @@ void KeyQueue::supplyForever(PcKey key) {
     changed_.notify_all();
 }
 
+bool KeyQueue::suppliedForever() const {
+    std::lock_guard lock(mutex_);
+    return endless_.has_value();
+}
+
+void KeyQueue::startAfresh() {
+    std::lock_guard lock(mutex_);
+    keys_.clear();
+    endless_.reset();
+}
+
 void KeyQueue::setWaitObserver(std::function<void(bool)> observer) {
     std::lock_guard lock(mutex_);
     observer_ = std::move(observer);

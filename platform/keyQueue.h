@@ -39,6 +39,10 @@ public:
     // `key` is (discarding keeps it). Every wait for a key ends at once;
     // the run is being ended from outside. Any thread.
     void supplyForever(PcKey key);
+    bool suppliedForever() const;  // the run is being ended from outside
+    // For the next run in the same process: nothing queued, nothing supplied.
+    // While nobody waits.
+    void startAfresh();
 
     // Asked, on the waiting thread and without the lock, for more input
     // before each block; returns whether it supplied any. Lets a scripted
@@ -53,7 +57,7 @@ public:
 private:
     void blockWhile(std::unique_lock<std::mutex>& lock, const std::function<bool()>& keepWaiting);
 
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::condition_variable changed_;
     std::deque<PcKey> keys_;
     bool closed_ = false;

@@ -27,6 +27,12 @@ void KeyRouter::routeWhenWatched(const KeyStroke& stroke) {
     if (notices_.routed) notices_.routed();
 }
 
+void KeyRouter::startAfresh() {
+    std::lock_guard lock(mutex_);
+    held_.reset();
+    queue_.startAfresh();
+}
+
 bool KeyRouter::passLocked(const KeyStroke& stroke) {
     bool swallowed = watcher_ && watcher_(stroke);
     if (swallowed) {

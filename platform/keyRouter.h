@@ -45,6 +45,9 @@ public:
     // time) until one is: the break of an ending that comes before the
     // program watches its keys must not be lost. Any thread.
     void routeWhenWatched(const KeyStroke& stroke);
+    // For the next run in the same process: no stroke held, the queue
+    // empty and no longer supplied. Once the last run's program has ended.
+    void startAfresh();
 
 private:
     bool passLocked(const KeyStroke& stroke);

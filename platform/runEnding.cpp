@@ -43,6 +43,11 @@ void RunEnding::noteRunState(bool paused) {
     if (ending_ && resumed) router_.route(breakStroke);
 }
 
+void RunEnding::startAfresh() {
+    std::lock_guard lock(mutex_);
+    ending_ = breakOnItsWay_ = paused_ = returnWait_ = false;
+}
+
 void RunEnding::noteReturnWait() {
     std::lock_guard lock(mutex_);
     returnWait_ = true;

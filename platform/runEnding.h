@@ -28,6 +28,9 @@ public:
     void noteRunState(bool paused);
     void noteReturnWait();
 
+    // For the next run in the same process, once the last one has ended.
+    void startAfresh();
+
 private:
     void endLocked();
 

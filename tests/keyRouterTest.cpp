@@ -7,6 +7,7 @@
 
 #include "console/keyboardWatcher.h"
 #include "platform/keyRouter.h"
+#include "platform/runEnding.h"
 
 using namespace kalmeron;
 
@@ -140,6 +141,30 @@ TEST(KeyRouter, AReplacedWatcherIsNeverCalledAgain) {
     strokes.join();
     EXPECT_EQ(oldCalls, callsWhenReplaced);
     EXPECT_FALSE(router.queue().pop());  // both watchers swallowed every stroke
+}
+
+// The next run in the same process starts with nothing of the last one's
+// ending: no held break, no key queued, none supplied.
+TEST(KeyRouter, StartsAfreshForTheNextRun) {
+    KeyRouter router;
+    RunEnding ending(router);
+    ending.endNow();  // before any watcher: the break is held
+    router.route(press(ch('x')));
+    ASSERT_TRUE(router.queue().suppliedForever());
+    router.startAfresh();
+    ending.startAfresh();
+    EXPECT_FALSE(router.queue().suppliedForever());
+    EXPECT_FALSE(router.queue().pop());
+    std::vector<KeyStroke> seen;
+    router.setWatcher([&](const KeyStroke& s) {
+        seen.push_back(s);
+        return false;
+    });
+    EXPECT_TRUE(seen.empty()) << "the last run's held break reached the next run's watcher";
+    // And the ending works for the next run as for the first.
+    ending.endNow();
+    EXPECT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(router.queue().suppliedForever());
 }
 
 }  // namespace

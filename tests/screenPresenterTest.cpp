@@ -273,3 +273,52 @@ TEST(ScreenPresenter, OpenAgainTakesTheNewPaletteAndFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The preview of a new view: shown in place of the frame, over its close
+// and the next open, under the rows the next frame's scan has drawn, and
+// gone with dropUnder.
+TEST(ScreenPresenter, ShowsThePreviewUnderTheRowsTheScanHasDrawn) {
+    SurfaceTarget target(640, 480);
+    auto frame = patternFrame();
+    ScreenPresenter presenter(target.target());
+    presenter.open(*frame, testPalette);
+    std::vector<uint8_t> preview(frameWidth * frameHeight, 7);
+    presenter.showUnder(preview);
+    waitAFramePeriod();
+    presenter.presentIfDue();
+    EXPECT_EQ(colourAt(target.surface, 10, 10), colourOf(7));
+    EXPECT_EQ(presenter.displayed(), preview);
+    // The run ends and the next opens its own frame: still the preview.
+    presenter.close();
+    auto next = std::make_unique<FrameBuffer>();
+    presenter.open(*next, testPalette);
+    EXPECT_EQ(colourAt(target.surface, 320, 400), colourOf(7));
+    // The prompts' text before the scan does not show through; after the
+    // fifth entry the scan's rows do, down to the lowest with a colour.
+    next->set(5, 3, 12);
+    next->touch();
+    waitAFramePeriod();
+    presenter.presentIfDue();
+    EXPECT_EQ(colourAt(target.surface, 5, 3), colourOf(7));
+    presenter.followScan();
+    for (int y = 0; y < frameHeight; ++y) next->fillRow(y, 0);
+    next->fillRow(0, 2);
+    next->fillRow(100, 3);  // rows 1 to 99 black in the new picture, and drawn
+    next->touch();
+    waitAFramePeriod();
+    presenter.presentIfDue();
+    EXPECT_EQ(colourAt(target.surface, 10, 0), colourOf(2));
+    EXPECT_EQ(colourAt(target.surface, 10, 50), colourOf(0));
+    EXPECT_EQ(colourAt(target.surface, 10, 100), colourOf(3));
+    EXPECT_EQ(colourAt(target.surface, 10, 101), colourOf(7));
+    EXPECT_EQ(presenter.displayed()[101 * frameWidth], 7);
+    presenter.dropUnder();
+    waitAFramePeriod();
+    presenter.presentIfDue();
+    EXPECT_EQ(colourAt(target.surface, 10, 101), colourOf(0));
+    EXPECT_FALSE(presenter.hasUnder());
+}
+
+}  // namespace

@@ -86,6 +86,12 @@ bool MainThreadTasks::runAll() {
     }
 }
 
+void MainThreadTasks::startProgram() {
+    std::lock_guard lock(mutex_);
+    programEnded_ = false;
+    status_ = 0;
+}
+
 int MainThreadTasks::status() const {
     std::lock_guard lock(mutex_);
     return status_;

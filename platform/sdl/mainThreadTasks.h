@@ -38,6 +38,7 @@ public:
     bool runAll();  // runs every task there is; false once the program has ended
     void waitWithoutWindow();  // sleeps until the next wake()
     int status() const;  // the program's, once runAll returned false
+    void startProgram();  // another program, once the last one's end is served
 
 private:
     int wakeRead_ = -1, wakeWrite_ = -1;

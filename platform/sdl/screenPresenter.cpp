@@ -24,8 +24,37 @@ void ScreenPresenter::close() {
     redrawNeeded_ = false;
 }
 
+void ScreenPresenter::showUnder(std::vector<uint8_t> picture) {
+    under_ = std::move(picture);
+    under_.resize(frameWidth * frameHeight, 0);
+    followingScan_ = false;
+    revealedRows_ = -1;
+    redrawNeeded_ = true;
+}
+
+void ScreenPresenter::followScan() {
+    if (under_.empty()) return;
+    followingScan_ = true;
+}
+
+void ScreenPresenter::dropUnder() {
+    if (under_.empty()) return;
+    under_.clear();
+    followingScan_ = false;
+    redrawNeeded_ = true;
+}
+
+std::vector<uint8_t> ScreenPresenter::displayed() const {
+    std::vector<uint8_t> picture = shown_;
+    picture.resize(frameWidth * frameHeight, 0);
+    if (!under_.empty())
+        std::copy(under_.begin() + (revealedRows_ + 1) * frameWidth, under_.end(),
+                  picture.begin() + (revealedRows_ + 1) * frameWidth);
+    return picture;
+}
+
 int ScreenPresenter::msUntilDue(bool programWaiting) const {
-    bool dirty = frame_->dirty.load(std::memory_order_acquire) || redrawNeeded_;
+    bool dirty = (frame_ && frame_->dirty.load(std::memory_order_acquire)) || redrawNeeded_ || !revealed_.empty();
     if (dirty) {
         auto untilDue = lastPresent_ + framePeriod - Clock::now();
         return std::max(0, static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(untilDue).count()));
@@ -38,12 +67,12 @@ void ScreenPresenter::presentIfDue() {
     auto now = Clock::now();
     if (now < lastPresent_ + framePeriod) return;
     RowSpan changed;
-    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) changed = upload(frame_->takeChangedRows());
-    if (!changed.empty() || redrawNeeded_) show(changed);
+    if (frame_ && frame_->dirty.exchange(false, std::memory_order_acq_rel)) changed = upload(frame_->takeChangedRows());
+    if (!changed.empty() || redrawNeeded_ || !revealed_.empty()) show(changed);
 }
 
 void ScreenPresenter::presentChanges() {
-    if (frame_->dirty.exchange(false, std::memory_order_acq_rel)) show(upload(frame_->takeChangedRows()));
+    if (frame_ && frame_->dirty.exchange(false, std::memory_order_acq_rel)) show(upload(frame_->takeChangedRows()));
 }
 
 RowSpan ScreenPresenter::uploadWholeFrame() {
@@ -56,13 +85,27 @@ RowSpan ScreenPresenter::uploadWholeFrame() {
 RowSpan ScreenPresenter::upload(RowSpan rows) {
     // One read of the rows, which the program may be drawing into: the
     // window and a saved screen then agree even on a picture mid-draw.
-    for (int y = rows.first; y <= rows.last; ++y)
-        for (int x = 0; x < frameWidth; ++x) shown_[y * frameWidth + x] = frame_->at(x, y) & 15;
+    for (int y = rows.first; y <= rows.last; ++y) {
+        bool coloured = false;
+        for (int x = 0; x < frameWidth; ++x) {
+            uint8_t attribute = frame_->at(x, y) & 15;
+            shown_[y * frameWidth + x] = attribute;
+            coloured |= attribute != 0;
+        }
+        // The scan draws from the top: the rows above its lowest coloured
+        // one are drawn, black or not.
+        if (followingScan_ && coloured && y > revealedRows_) {
+            revealed_.first = std::min(revealed_.first, revealedRows_ + 1);
+            revealed_.last = std::max(revealed_.last, y);
+            revealedRows_ = y;
+        }
+    }
     return rows;
 }
 
 void ScreenPresenter::show(RowSpan rows) {
     lastPresent_ = Clock::now();
+    if (shown_.empty()) return;  // never opened: nothing to show yet
     // The surface is made again after a resize: asked for at every present.
     SDL_Surface* surface = target_.surface();
     if (!surface) {
@@ -71,6 +114,11 @@ void ScreenPresenter::show(RowSpan rows) {
     }
     PictureRect place = pictureRect({surface->w, surface->h});
     bool whole = redrawNeeded_;
+    if (!revealed_.empty()) {
+        rows.first = std::min(rows.first, revealed_.first);
+        rows.last = std::max(rows.last, revealed_.last);
+        revealed_ = {};
+    }
     if (whole) {
         SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
         rows = {0, frameHeight - 1};
@@ -84,7 +132,8 @@ void ScreenPresenter::show(RowSpan rows) {
         if (frameRow < rows.first || frameRow > rows.last) continue;
         top = std::min(top, y);
         bottom = y;
-        const uint8_t* attributes = &shown_[frameRow * frameWidth];
+        bool underneath = !under_.empty() && frameRow > revealedRows_;
+        const uint8_t* attributes = &(underneath ? under_ : shown_)[frameRow * frameWidth];
         for (int x = 0; x < place.width; ++x) shownRow_[x] = colours_[attributes[shownColumns_[x]]];
         uint8_t* target = static_cast<uint8_t*>(surface->pixels) + (place.y + y) * surface->pitch +
                           place.x * surface->format->BytesPerPixel;

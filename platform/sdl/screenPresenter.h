@@ -57,6 +57,18 @@ public:
     const uint8_t* shownAttributes() const { return shown_.data(); }
     const Rgb (&palette() const)[16] { return palette_; }
 
+    // The preview of a new view: a picture of frameWidth x frameHeight
+    // attributes shown in place of the frame, and under the frame's rows
+    // once followScan is called: from then on the rows the scan has drawn
+    // (down to the lowest with a colour in it) show the frame. It stays over
+    // a frame's close and the next open.
+    void showUnder(std::vector<uint8_t> picture);
+    void followScan();
+    void dropUnder();
+    bool hasUnder() const { return !under_.empty(); }
+    // What the screen shows now, preview and all, as attributes.
+    std::vector<uint8_t> displayed() const;
+
 private:
     RowSpan uploadWholeFrame();
     RowSpan upload(RowSpan rows);  // the frame's rows into shown_; returns them
@@ -70,6 +82,10 @@ private:
     std::vector<int> shownColumns_;        // the frame column each column of the picture shows
     std::vector<uint32_t> shownRow_;       // one row of the picture in ARGB, on its way to the window
     bool redrawNeeded_ = false;            // the window system lost or resized the picture
+    std::vector<uint8_t> under_;           // the preview, or none
+    bool followingScan_ = false;           // the frame's drawn rows show over the preview
+    int revealedRows_ = -1;                // the frame's rows 0 to this show over it
+    RowSpan revealed_;                     // rows newly revealed, for the next present
     Clock::time_point lastPresent_{};
 };
 

@@ -160,15 +160,22 @@ int SdlPlatform::run(std::function<int()> program) {
         tasks_.wake();
     });
 
-    std::thread programThread;
-    try {
-        programThread = std::thread([&] { tasks_.endProgram(program()); });
-    } catch (const std::system_error& error) {
-        startProblem_ = std::string("cannot start a thread: ") + error.code().message();
-    }
-    if (programThread.joinable()) {
+    // One program a view: each starts afresh once the last has ended and
+    // been joined, in the same window.
+    for (;;) {
+        std::thread programThread;
+        try {
+            programThread = std::thread([&] { tasks_.endProgram(program()); });
+        } catch (const std::system_error& error) {
+            startProblem_ = std::string("cannot start a thread: ") + error.code().message();
+        }
+        if (!programThread.joinable()) break;
         serve();
         programThread.join();
+        // A view left before its five entries were in drew nothing: no line of its own.
+        if (!nextRun_ || record_.entries.size() >= 5) records_.push_back(record_);
+        if (!nextRun_ || noScreen_) break;
+        beginNextRun();
     }
     signals.reset();
     terminalKeyboard_.reset();
@@ -182,6 +189,25 @@ int SdlPlatform::run(std::function<int()> program) {
     if (!startProblem_.empty()) return cannotStart();
     // A run that never had a screen failed, whatever its report.
     return noScreen_ ? 1 : tasks_.status();
+}
+
+void SdlPlatform::beginNextRun() {
+    std::vector<std::string> entries = std::move(*nextRun_);
+    nextRun_.reset();
+    tasks_.startProgram();
+    router_.startAfresh();
+    ending_.startAfresh();
+    {
+        std::lock_guard hold(entriesLock_);
+        record_ = {};
+    }
+    explorerRun_ = true;
+    scanStarted_ = pictureDone_ = false;
+    keysToType_.clear();
+    linesToRead_.clear();
+    typeEntries(std::move(entries));
+    title_.setRunState("");
+    title_.setReadout("");
 }
 
 void SdlPlatform::typeEntries(std::vector<std::string> entries) {
@@ -232,7 +258,12 @@ bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
 }
 
 void SdlPlatform::closeGraphics() {
-    if (sdlStarted_) tasks_.runAndWait([this] { destroyWindow(); });
+    // A run that ends for the next view keeps the window, and its picture
+    // under the preview, for the next.
+    if (sdlStarted_) tasks_.runAndWait([this] {
+        if (nextRun_) presenter_.close();
+        else destroyWindow();
+    });
     terminal_.clear();
 }
 
@@ -262,8 +293,17 @@ std::optional<std::string> SdlPlatform::readInputLine(const std::function<void()
 }
 
 void SdlPlatform::noteEntry(float value) {
-    std::lock_guard hold(entriesLock_);
-    record_.entries.push_back(value);
+    size_t count;
+    {
+        std::lock_guard hold(entriesLock_);
+        record_.entries.push_back(value);
+        count = record_.entries.size();
+    }
+    // The fifth: the picture is being drawn from now on.
+    if (count == 5) tasks_.post([this] {
+        scanStarted_ = true;
+        presenter_.followScan();
+    });
 }
 
 void SdlPlatform::noteReport(std::string_view report) {
@@ -278,13 +318,21 @@ void SdlPlatform::showRunState(bool pictureDone, bool paused) {
     if (pictureDone) record_.pictureDone = true;
     ending_.noteRunState(paused);
     std::string state = paused ? " - paused" : pictureDone ? " - done" : "";
-    tasks_.post([this, state] { title_.setRunState(state); });
+    tasks_.post([this, state, pictureDone] {
+        title_.setRunState(state);
+        pictureDone_ = pictureDone;
+        if (pictureDone && !nextRun_) presenter_.dropUnder();
+    });
 }
 
 void SdlPlatform::noteReturnWait() {
     ending_.noteReturnWait();
     // The run is over: what was still to be typed is not the key it waits for.
-    tasks_.post([this] { keysToType_.clear(); });
+    tasks_.post([this] {
+        keysToType_.clear();
+        // A run that ended on its own shows how.
+        if (!nextRun_) presenter_.dropUnder();
+    });
 }
 
 void SdlPlatform::serve() {
@@ -297,7 +345,18 @@ void SdlPlatform::serve() {
 }
 
 void SdlPlatform::typeDueKey() {
-    if (keysToType_.empty() || Clock::now() < nextTypedKey_) return;
+    // A gesture's entries all at once, once the program waits for its first
+    // key: it takes them as fast as it can.
+    if (explorerRun_ && programWaiting_.load() && presenter_.isOpen()) {
+        while (!keysToType_.empty()) {
+            KeyStroke press;
+            press.pcKey = keysToType_.front();
+            keysToType_.pop_front();
+            router_.route(press);
+        }
+        return;
+    }
+    if (explorerRun_ || keysToType_.empty() || Clock::now() < nextTypedKey_) return;
     // As a press of the key: the watcher sees it, as it sees the window's.
     KeyStroke press;
     press.pcKey = keysToType_.front();
@@ -307,7 +366,7 @@ void SdlPlatform::typeDueKey() {
 }
 
 int SdlPlatform::msUntilTypedKey() const {
-    if (keysToType_.empty()) return -1;
+    if (keysToType_.empty() || explorerRun_) return -1;
     auto left = std::chrono::ceil<std::chrono::milliseconds>(nextTypedKey_ - Clock::now()).count();
     return static_cast<int>(std::max<decltype(left)>(0, left));
 }
@@ -320,6 +379,7 @@ void SdlPlatform::waitWithWindow() {
     if (int noticeLeft = title_.msUntilNoticeEnds(); noticeLeft >= 0 && (timeout < 0 || noticeLeft < timeout))
         timeout = noticeLeft;
     if (int typing = msUntilTypedKey(); typing >= 0 && (timeout < 0 || typing < timeout)) timeout = typing;
+    if (explorerRun_ && !keysToType_.empty() && waiting) timeout = 0;
     SDL_Event event;
     int got = timeout < 0 ? SDL_WaitEvent(&event) : timeout == 0 ? SDL_PollEvent(&event)
                                                                    : SDL_WaitEventTimeout(&event, timeout);
@@ -327,12 +387,14 @@ void SdlPlatform::waitWithWindow() {
         handleEvent(event);
         got = SDL_PollEvent(&event);
     }
+    takeWheel();  // the batch's notches as one zoom
     title_.endNoticeIfDue();
     typeDueKey();
     presenter_.presentIfDue();
 }
 
 void SdlPlatform::handleEvent(const SDL_Event& event) {
+    if (handleMouse(event)) return;
     switch (event.type) {
     case SDL_KEYDOWN:
     case SDL_KEYUP:
@@ -342,12 +404,12 @@ void SdlPlatform::handleEvent(const SDL_Event& event) {
         break;
     }
     case SDL_QUIT:  // the last window closed (after its own close event)
-        ending_.endNow();
+        endForGood();
         break;
     case SDL_WINDOWEVENT:
         switch (event.window.event) {
         case SDL_WINDOWEVENT_CLOSE:
-            ending_.endNow();
+            endForGood();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -362,8 +424,14 @@ void SdlPlatform::runCommand(WindowCommand command) {
     switch (command) {
     case WindowCommand::toggleFullScreen: toggleFullScreen(); break;
     case WindowCommand::saveScreen: saveScreen(); break;
-    case WindowCommand::quit: ending_.endNow(); break;
+    case WindowCommand::quit: endForGood(); break;
     }
+}
+
+void SdlPlatform::endForGood() {
+    nextRun_.reset();  // no view after this one
+    drag_.reset();
+    ending_.endNow();
 }
 
 void SdlPlatform::toggleFullScreen() {

@@ -4,6 +4,7 @@
 // close button for the break key. SDL lives on the process's main thread;
 // the program runs on a thread of its own and asks the main thread for
 // anything that touches the window.
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -25,6 +26,7 @@
 #include "platform/sdl/windowTitle.h"
 #include "platform/terminal/lineReader.h"
 #include "platform/terminal/terminal.h"
+#include "platform/viewGesture.h"
 
 struct SDL_Window;
 struct SDL_Rect;
@@ -60,6 +62,11 @@ namespace kalmeron {
 //   entriesLock_.
 // - terminalKeyboard_ is the last member: its thread stops before the
 //   router and the terminal it reads into go.
+// - One process, many runs (exploring): the next program starts only once
+//   the last one's thread is joined, with the router, the ending, the task
+//   list's end and the record started afresh; each program makes its own
+//   console and renderer's variables. The window stays, and so does what
+//   it showed, under the preview.
 //
 // Mistakes to avoid:
 // - runAndWait on the main thread (from a task or an event handler): it
@@ -104,6 +111,23 @@ public:
         std::vector<std::string> savedFiles;  // by Print Screen, in order
     };
     const RunRecord& runRecord() const { return record_; }
+    // Every run's, in order: a gesture's view is a run of its own.
+    const std::vector<RunRecord>& runRecords() const { return records_; }
+
+    // Exploring, set before run: the mouse's gestures on a picture that is
+    // finished or being drawn, and what the title says of the place under
+    // the pointer. Each is asked on the main thread with the run's accepted
+    // entries. A gesture that gives entries ends the run as the close button
+    // does, and a fresh program is typed them as fast as it takes them,
+    // in the same window.
+    struct Explorer {
+        std::function<std::optional<std::vector<std::string>>(const ViewGesture&, const std::vector<float>& entries)>
+            gesture;
+        std::function<std::string(double x, double y, const std::vector<float>& entries)> readout;
+        // The part a box drag from (x, y) to (toX, toY) outlines: left, top, width, height.
+        std::function<std::optional<std::array<double, 4>>(double x, double y, double toX, double toY)> box;
+    };
+    void explore(Explorer explorer) { explorer_ = std::move(explorer); }
 
     // Platform: on the program thread.
     bool inputIsConsole() const override;
@@ -137,6 +161,15 @@ private:
     void waitWithWindow();
     void handleEvent(const SDL_Event& event);
     void runCommand(WindowCommand command);
+    void endForGood();  // the close button, Ctrl+Q: the process ends with this run
+    // Exploring, on the main thread.
+    bool handleMouse(const SDL_Event& event);  // whether the event was the mouse's (or Esc ending a drag)
+    bool gesturesTaken() const;
+    std::optional<std::array<double, 2>> screenPlace(int x, int y, bool onPicture) const;
+    void takeGesture(const ViewGesture& gesture, std::vector<uint8_t> source);
+    void takeWheel();
+    void showReadout(int x, int y);
+    void beginNextRun();
     void toggleFullScreen();
     void saveScreen();
     bool createWindow(const FrameBuffer& frame, const Rgb (&palette)[16]);
@@ -179,6 +212,23 @@ private:
     RunRecord record_;  // entries and report from the program thread, files from main
     std::mutex entriesLock_;  // record_.entries, while the run goes on
     EntryText entryText_ = nullptr;
+    std::vector<RunRecord> records_;  // main thread, between runs
+
+    // Exploring, main thread only.
+    Explorer explorer_;
+    std::optional<std::vector<std::string>> nextRun_;  // a gesture's entries, for when this run has ended
+    bool explorerRun_ = false;  // this run types a gesture's entries, quickly
+    bool scanStarted_ = false;  // the run has its five entries
+    bool pictureDone_ = false;
+    struct Drag {
+        bool box;
+        double fromX, fromY, toX, toY;
+        bool moved;
+        std::vector<uint8_t> picture;  // what the screen showed when it began
+    };
+    std::optional<Drag> drag_;
+    double wheelNotches_ = 0;  // this batch of events', at wheelAt_
+    std::array<double, 2> wheelAt_{};
     // Last, so that it stops before what it reads and feeds goes.
     std::optional<TerminalKeyboard> terminalKeyboard_;
 };

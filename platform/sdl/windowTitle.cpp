@@ -21,8 +21,15 @@ void WindowTitle::setRunState(std::string state) {
     show();
 }
 
+void WindowTitle::setReadout(std::string readout) {
+    if (readout == readout_) return;
+    readout_ = std::move(readout);
+    show();
+}
+
 std::string WindowTitle::text() const {
-    return notice_.empty() ? "KALMERON" + runState_ : "KALMERON - " + notice_;
+    if (!notice_.empty()) return "KALMERON - " + notice_;
+    return "KALMERON" + runState_ + (readout_.empty() ? "" : " - " + readout_);
 }
 
 void WindowTitle::show() const {

@@ -19,6 +19,7 @@ public:
     void detach();  // the window goes, and a notice with it
 
     void setRunState(std::string state);  // shown after the name: "", " - paused", " - done"
+    void setReadout(std::string readout);  // after the state: what is under the pointer; "" for nothing
     void showNotice(std::string notice);
     void endNoticeIfDue();
     int msUntilNoticeEnds() const;  // -1 when no notice shows
@@ -30,6 +31,7 @@ private:
 
     SDL_Window* window_ = nullptr;
     std::string runState_;
+    std::string readout_;
     std::string notice_;  // shown instead of the run state, for a while
     Clock::time_point noticeEnd_{};
 };

@@ -28,9 +28,10 @@ for tool in Xvfb xdotool import convert compare identify; do
     needTool "$tool" "the end-to-end tests need xvfb, xdotool and imagemagick"
 done
 
-# Every title the window can have: its name, the run state, or for a few
-# seconds where Print Screen saved the screen.
-e2eTitles='^KALMERON( - (paused|done|saved kalmeron-[0-9]+\.png|cannot write here))?$'
+# Every title the window can have: its name, the run state (a finished
+# picture's with the rates under the pointer), or for a few seconds where
+# Print Screen saved the screen or why a zoom goes no further.
+e2eTitles='^KALMERON( - (paused|done( - across [^,]+, down .+)?|saved kalmeron-[0-9]+\.png|cannot write here|as (deep|far) as singles go))?$'
 
 e2eWork=$(mktemp -d "${TMPDIR:-/tmp}/kalmeron-e2e.XXXXXX")
 e2eXvfbPid=""

@@ -59,9 +59,10 @@ at 1920x1080, 1366x768 and 390x844 (there a row that scrolls sideways,
 below the screen); the page's plane (plane.js) gives the rates and steps
 that the arithmetic's definition gives, ties, negative steps and
 subnormal rates among them, and writes singles with the fewest digits that
-read back; the page opened as a file, and in a browser without
-WebAssembly, says why it cannot run and how to serve it, with the
-controls that need a program off.
+read back; the exploring rules (exploreRules.js) load with the page and
+zoom as the independent model (tests/explore/) does; the page opened as a
+file, and in a browser without WebAssembly, says why it cannot run and how
+to serve it, with the controls that need a program off.
 Usage: python3 webPageTest.py WEBDIR KALMERON-RENDER FRAMEDUMP"""
 import asyncio
 import json
@@ -976,6 +977,25 @@ async def planeCase(browser, url, work):
         raise Failure(f'{len(failures)} wrong: ' + '; '.join(failures[:5]))
 
 
+async def exploreRulesCase(browser, url, work):
+    """The exploring rules load with the page and give the views the
+    independent model gives (tests/explore/shortestDecimal.py)."""
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'explore'))
+    import shortestDecimal as model
+    generator = random.Random(28)
+    gestures = [(generator.uniform(0, 640), generator.uniform(0, 480), 2.0 ** generator.uniform(-2, 6))
+                for _ in range(20)]
+    page = await openPage(browser, url, work, True)
+    try:
+        got = await page.session.evaluate(f'''kalmeronExploreRules.ready.then(() =>
+            {json.dumps(gestures)}.map(([x, y, f]) => kalmeronExploreRules.zoom({json.dumps(ENTRIES)}, x, y, f)))''')
+    finally:
+        await page.session.close()
+    wrong = [(g, view) for g, view in zip(gestures, got) if view != model.zoom(ENTRIES, *g)]
+    if wrong:
+        raise Failure(f'{len(wrong)} zooms differ from the model: {wrong[:3]}')
+
+
 async def fileCase(browser, webDir, work):
     session = await Session.open(browser.pageUrl())
     try:
@@ -1037,6 +1057,7 @@ async def run(webDir, tools, work):
                                    ('gallery thumbnails', lambda: galleryThumbnailsCase(url, work, tools['render'])),
                                    ('gallery on the first screen', lambda: galleryShownCase(browser, url, work)),
                                    ('the plane as the program computes it', lambda: planeCase(browser, url, work)),
+                                   ('the exploring rules with the page', lambda: exploreRulesCase(browser, url, work)),
                                    ('cannot run as a file', lambda: fileCase(browser, webDir, work)),
                                    ('cannot run without WebAssembly', lambda: noWebAssemblyCase(browser, webDir, work))):
                     try:
