@@ -33,7 +33,13 @@
     showRanges();
   });
   kalmeronPage.on('started', () => { pictureDone = false; });
-  kalmeronPage.on('done', () => { pictureDone = true; });
+  let committed = 0;  // when the last gesture's view was asked for
+  kalmeronPage.on('done', () => {
+    pictureDone = true;
+    // How long a view takes, from the end of its gesture to the whole picture.
+    if (committed) document.documentElement.dataset.viewMs = (performance.now() - committed).toFixed(0);
+    committed = 0;
+  });
 
   // A new view can start from any picture of five entries: drawn, being
   // drawn, or kept after its run ended.
@@ -107,6 +113,7 @@
       return;
     }
     view = next.texts;
+    committed = performance.now();
     showRanges();
     kalmeronLinks.open(next.texts, { quick: true });
   }

@@ -14,7 +14,7 @@ from decimal import ROUND_HALF_EVEN, Decimal
 from fractions import Fraction
 
 from browser import Browser, Failure, serve, waitFor
-from webPageTest import WORKER, entryValue, expectPicture, openPage, planeOf, renderedRgb
+from webPageTest import WORKER, entryValue, expectPicture, openPage, planeOf, rate, renderedRgb
 
 START = ['1', '2', '4', '2', '4']
 SHIFT = 8  # the DevTools protocol's modifier bit
@@ -133,9 +133,11 @@ async def mouseCase(page, work, tools):
     await expectPicture(page, renderedRgb(work, tools, START), 'the start')
     history = await page.session.evaluate('history.length')
 
+    await readoutCase(explorer, START)
     await explorer.wheel(160, 120, -100)  # one notch in, about a quarter of the way across and down
     texts = await explorer.viewDone(expectedView(START, zoomBox(160, 120, 2)), 'a notch in')
-    previewMs = await page.session.evaluate('document.documentElement.dataset.previewMs')
+    previewMs, viewMs = await page.session.evaluate(
+        '[document.documentElement.dataset.previewMs, document.documentElement.dataset.viewMs]')
     await explorer.wheel(480, 360, 100)
     texts = await explorer.viewDone(expectedView(texts, zoomBox(480, 360, 0.5)), 'a notch out')
     await explorer.mouseDrag((320, 240), (400, 300))  # the picture slides 80 right and 60 down
@@ -154,7 +156,26 @@ async def mouseCase(page, work, tools):
     await explorer.gesture()
     await page.session.evaluate("document.getElementById('startOver').click()")
     await explorer.viewDone([entryValue(t) for t in START], 'Start over')
-    print(f'     a wheel notch to the preview on the screen: {previewMs} ms', flush=True)
+    print(f'     a wheel notch to the preview on the screen: {previewMs} ms; to the whole picture: {viewMs} ms',
+          flush=True)
+
+
+async def readoutCase(explorer, texts):
+    """The view's ranges as people say them, and the rates of the pixel under the pointer."""
+    ranges = await explorer.session.evaluate("document.getElementById('ranges').textContent")
+    across = (-entryValue(texts[1]), entryValue(texts[2]))
+    down = (-entryValue(texts[3]), entryValue(texts[4]))
+    numbers = [entryValue(word) for word in ranges.replace(',', '').split() if word not in ('across', 'to', 'down')]
+    if not ranges.startswith('across') or numbers != [*across, *down]:
+        raise Failure(f'the ranges read "{ranges}"')
+    x, y = await explorer.at(100.5, 50.5)
+    await explorer.session.call('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y)
+    readout = await explorer.session.evaluate("document.getElementById('readout').textContent")
+    plane = planeOf(texts)
+    wanted = [rate(100, plane['xStep'], plane['xMin']), rate(50, plane['yStep'], plane['yMin'])]
+    got = [entryValue(word) for word in readout.replace(',', ' ').split() if word[0] in '-0123456789']
+    if got != wanted:
+        raise Failure(f'under column 100, row 50 the readout says "{readout}", not {[float(v) for v in wanted]}')
 
 
 async def midRunCase(page, work, tools):

@@ -21,11 +21,6 @@ host without the service worker that would isolate it).
            refused number types up to it ("Redo from start" on the screen as
            the native program shows it), the visitor types on, and the
            address then holds their picture's link, in place
-  zoom:    a drag over the finished picture, then "Draw this part": a new
-           history entry, a run typed as a link whose picture is
-           kalmeron-render's for those numbers, and whose columns 0 and 640
-           and rows 0 and 480 have the rates of the dragged part's edges in
-           the picture before; Back draws the picture before again
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling) and 390x844; the favicon
@@ -48,7 +43,7 @@ import tempfile
 import urllib.request
 from fractions import Fraction
 
-from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, drag, keyOfChar, press,
+from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, keyOfChar, press,
                      serve, setViewport, tap, typeLine, waitFor)
 
 ENTRIES = ['1', '2', '4', '2', '4']
@@ -429,54 +424,6 @@ async def linkCase(page, work, tools, link, refusedAt, visitorTypes, opened):
         raise Failure('the page added history entries of its own')
 
 
-async def zoomCase(page, work, tools):
-    await page.session.call('Page.navigate', url=page.url + '#' + ','.join(ENTRIES))
-    await page.waitForRun()
-    before = renderedRgb(work, tools, ENTRIES)
-    await expectPicture(page, before, 'the link')
-    history = await page.session.evaluate('history.length')
-    rect = await page.session.evaluate('''(() => {
-        const r = document.getElementById('screen').getBoundingClientRect();
-        return [r.left, r.top, r.width / 640];
-    })()''')
-    at = lambda column, row: (rect[0] + column * rect[2], rect[1] + row * rect[2])  # noqa: E731
-    # Columns 160 to 480 and rows 120 to 360: the middle quarter.
-    await drag(page.session, at(160, 120), at(480, 360))
-    if not await page.shows('#drawPart'):
-        raise Failure('no "Draw this part" after the drag')
-    x, y = await centreOf(page.session, '#drawPart')
-    await page.session.call('Input.dispatchMouseEvent', type='mousePressed', x=x, y=y, button='left', buttons=1,
-                            clickCount=1)
-    await page.session.call('Input.dispatchMouseEvent', type='mouseReleased', x=x, y=y, button='left', buttons=0,
-                            clickCount=1)
-    await page.waitForRun()
-    if await page.session.evaluate('history.length') != history + 1:
-        raise Failure('"Draw this part" added no history entry')
-    texts = (await page.session.evaluate('decodeURIComponent(location.hash.slice(1))')).split(',')
-    if len(texts) != 5 or texts[0] != ENTRIES[0]:
-        raise Failure(f'the zoom\'s link is {texts}')
-    await expectPicture(page, renderedRgb(work, tools, texts), f'zoomed to {texts}')
-
-    old, new = planeOf(ENTRIES), planeOf(texts)
-    edges = {'column 0': (rate(0, new['xStep'], new['xMin']), rate(160, old['xStep'], old['xMin'])),
-             'column 640': (rate(640, new['xStep'], new['xMin']), rate(480, old['xStep'], old['xMin'])),
-             'row 0': (rate(0, new['yStep'], new['yMin']), rate(120, old['yStep'], old['yMin'])),
-             'row 480': (rate(480, new['yStep'], new['yMin']), rate(360, old['yStep'], old['yMin']))}
-    for name, (got, wanted) in edges.items():
-        if got != wanted:
-            raise Failure(f'{texts}: {name} has the rate {float(got)}, the part\'s edge {float(wanted)}')
-    for text in texts:
-        if (shorter := fewerDigits(text)) is not None:
-            raise Failure(f'{texts}: {text} has more digits than it needs ({shorter} reads back the same)')
-
-    # Back: the address before, and its picture drawn again.
-    navigation = await page.session.call('Page.getNavigationHistory')
-    entry = navigation['entries'][navigation['currentIndex'] - 1]
-    await page.session.call('Page.navigateToHistoryEntry', entryId=entry['id'])
-    await page.waitForRun()
-    await expectPicture(page, before, 'Back')
-
-
 async def cannotRun(session, why):
     async def said():
         return await session.evaluate('''(() => {
@@ -510,7 +457,6 @@ CASES = [
     ('link opened', linkCase, {'link': '#1,2,4,2,4', 'refusedAt': None, 'visitorTypes': [], 'opened': True}),
     ('link with a refused number followed', linkCase,
      {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4'], 'opened': False}),
-    ('zoom, then Back', zoomCase, {}),
 ]
 
 # The canvas's CSS size for a viewport (width, height, device pixels a CSS
