@@ -92,6 +92,11 @@ kalmeronLayer(png FOLDERS platform/png SEES platform)
 kalmeronLayer(keyboard FOLDERS platform/keyboard SEES platform)
 kalmeronLayer(sdl FOLDERS platform/sdl platform/terminal SEES platform png keyboard)
 kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
+# Exploring: views, gestures to new edges, the history; above the program,
+# below every platform, so that the window and the page share it.
+kalmeronLayer(explore FOLDERS explore SEES renderer)
+# The same rules for the page's JavaScript, a module of their own.
+kalmeronLayer(exploreWeb FOLDERS explore/web SEES explore)
 kalmeronLayer(app FOLDERS app SEES renderer sdl)
 kalmeronLayer(render FOLDERS app/render SEES renderer png)
 kalmeronLayer(webApp FOLDERS app/web SEES renderer web)

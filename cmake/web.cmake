@@ -126,6 +126,24 @@ file(WRITE ${CMAKE_BINARY_DIR}/asyncifyRemove.txt "${neverYield}\n")
 addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -fexceptions
   LINK -sINITIAL_MEMORY=64MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncifyRemove.txt)
 
+# The exploring rules for the page's script (platform/web/exploreRules.js):
+# a small module of its own, loaded once with the page and kept, apart
+# from the program's instances, which come and go with the runs. The
+# rules' sources and the program's few they use (the entries' reading,
+# the exact plane), on one thread.
+foreach(layer explore exploreWeb)
+  set_source_files_properties(${KALMERON_${layer}_SOURCES} PROPERTIES
+    INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
+endforeach()
+add_executable(kalmeron-explore ${KALMERON_explore_SOURCES} ${KALMERON_exploreWeb_SOURCES}
+  renderer/checkEntry.cpp renderer/parseNumber.cpp renderer/entryText.cpp renderer/model/exactModel.cpp)
+useWebCompiling(kalmeron-explore)
+target_link_options(kalmeron-explore PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=kalmeronExploreModule
+  -sENVIRONMENT=web,worker,node -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=_malloc,_free
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString)
+target_link_libraries(kalmeron-explore PRIVATE ${singleLibraries})
+set_target_properties(kalmeron-explore PROPERTIES SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${WEB_DIR})
+
 # The favicon is the program's icon, cut by the desktop's own tool from the
 # picture for 1, 2, 4, 2, 4 that the repository keeps (held to
 # kalmeron-render's by a test): this build has no kalmeron-render to draw it.
@@ -143,7 +161,7 @@ add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
 
 # The page's own files; index.html carries the version.
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
-set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js viewRules.js explorer.js links.js)
+set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js exploreRules.js explorer.js links.js)
 foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()

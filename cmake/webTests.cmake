@@ -26,3 +26,12 @@ set_target_properties(webLaneTests PROPERTIES SUFFIX .js)
 enable_testing()
 add_test(NAME webLanes COMMAND ${NODE} $<TARGET_FILE:webLaneTests>)
 set_tests_properties(webLanes PROPERTIES TIMEOUT ${testTimeout})
+
+# The page's exploring rules (exploreRules.js over kalmeron-explore.js) in
+# node, against the same independent model as the native rules.
+find_program(PYTHON3 python3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
+add_test(NAME webExploreRules COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/explore/exploreRulesModelTest.py
+  ${NODE} ${CMAKE_SOURCE_DIR}/tests/web/exploreRulesCli.js ${WEB_DIR})
+set_tests_properties(webExploreRules PROPERTIES TIMEOUT ${testTimeout})
+add_test(NAME webExploreWrapper COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/web/exploreRulesTest.js ${WEB_DIR})
+set_tests_properties(webExploreWrapper PROPERTIES TIMEOUT ${testTimeout})

@@ -29,7 +29,8 @@ from browser import Browser, Failure, Session, canvasRgb, serve, typeLine, waitF
 
 ENTRIES = ['1', '2', '4', '2', '4']
 PAGE_FILES = {'index.html', 'page.js', 'isolationWorker.js', 'kalmeron.js', 'kalmeron.wasm', 'kalmeron.worker.js',
-              'kalmeron-single.js', 'kalmeron-single.wasm'}
+              'kalmeron-single.js', 'kalmeron-single.wasm', 'kalmeron-explore.js', 'kalmeron-explore.wasm',
+              'exploreRules.js'}
 OTHER_FILES = {'LICENSE', 'NOTICES', 'README.md', 'licenses/GPL-2', 'licenses/GPL-3', 'licenses/LGPL-3',
                'licenses/Apache-2.0'}
 # What a build tree holds and a page never needs.
