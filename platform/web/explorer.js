@@ -41,13 +41,20 @@
     committed = 0;
   });
 
+  // The rules are a small module of their own, loaded beside the program.
+  let rulesReady = false;
+  kalmeronExploreRules.ready.then(() => {
+    rulesReady = true;
+    showRanges();
+  });
+
   // A new view can start from any picture of five entries: drawn, being
   // drawn, or kept after its run ended.
-  const canExplore = () => view !== null && !picture.hidden;
+  const canExplore = () => rulesReady && view !== null && !picture.hidden;
 
   function showRanges() {
-    if (!view) return;
-    rangesText.textContent = kalmeronExploreRules.rangesText(view);
+    const said = rulesReady && view && kalmeronExploreRules.readout(view, -1, -1);
+    rangesText.textContent = said ? said.ranges : '';
   }
 
   // A pointer's place on the screen, in columns and rows (fractions included).
@@ -102,26 +109,37 @@
     clearTimeout(wheelTimer);
     const g = gesture;
     gesture = null;
-    if (!g || (g.scale === 1 && g.x === 0 && g.y === 0)) {
-      kalmeronPage.showPreview(null);
+    if (!g) return;
+    if (g.scale === 1 && g.x === 0 && g.y === 0) {
+      kalmeronPage.showPreview(pictureDone ? null : g.source);
       return;
     }
-    const next = kalmeronExploreRules.viewOfBox(g.texts, boxOf(g));
-    if (!next.texts) {
-      kalmeronPage.showPreview(null);
-      kalmeronPage.showNotice(next.why);
+    const { left, top, right, bottom } = boxOf(g);
+    let next = kalmeronExploreRules.box(g.texts, left, top, right, bottom);
+    if (!next && g.scale < 1) {
+      // Past what single precision tells apart: as deep as it goes about
+      // the point the zoom keeps in place.
+      const deepest = kalmeronExploreRules.deepest(g.texts, left / (1 - g.scale), top / (1 - g.scale));
+      next = deepest && deepest.factor > 1.01 ? deepest.texts : null;
+      kalmeronPage.showStatus(next ? 'As deep as single precision goes here: deeper, neighbouring columns would get the same rate.'
+        : 'No deeper here: neighbouring columns would get the same rate (the numbers are single precision).');
+    }
+    if (!next) {
+      kalmeronPage.showPreview(pictureDone ? null : g.source);
       return;
     }
-    view = next.texts;
+    view = next;
     committed = performance.now();
     showRanges();
-    kalmeronLinks.open(next.texts, { quick: true });
+    kalmeronLinks.open(next, { quick: true });
   }
 
   function cancel() {
+    const g = gesture;
     gesture = null;
     hideBox();
-    kalmeronPage.showPreview(null);
+    // Back to the screen as it was: the run being drawn keeps its preview.
+    if (g) kalmeronPage.showPreview(pictureDone ? null : g.source);
   }
 
   // The wheel: a notch of a mouse doubles or halves the width about the
@@ -268,12 +286,12 @@
 
   // The two rates under the pointer, while it is over a picture.
   function showReadout(at) {
-    if (!view || at.x < 0 || at.y < 0 || at.x >= 640 || at.y >= 480) {
+    if (!rulesReady || !view || at.x < 0 || at.y < 0 || at.x >= 640 || at.y >= 480) {
       readout.textContent = '';
       return;
     }
-    const [down, across] = kalmeronExploreRules.ratesAt(view, Math.floor(at.x), Math.floor(at.y));
-    readout.textContent = `under the pointer: ${across} across, ${down} down`;
+    const said = kalmeronExploreRules.readout(view, at.x, at.y);
+    readout.textContent = said && said.across ? `under the pointer: ${said.across} across, ${said.down} down` : '';
   }
 
   const centre = { x: 320, y: 240 };

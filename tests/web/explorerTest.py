@@ -10,40 +10,26 @@ import asyncio
 import os
 import sys
 import tempfile
-from decimal import ROUND_HALF_EVEN, Decimal
-from fractions import Fraction
 
 from browser import Browser, Failure, serve, waitFor
 from webPageTest import WORKER, entryValue, expectPicture, openPage, planeOf, rate, renderedRgb
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', 'explore'))
+import shortestDecimal as rules  # noqa: E402
 
 START = ['1', '2', '4', '2', '4']
 SHIFT = 8  # the DevTools protocol's modifier bit
 
 
-def shortestWithin(target, tolerance):
-    """The decimal of fewest significant digits within `tolerance` of
-    `target` (nearest to it among those), as the single an entry reads."""
-    exact = Decimal(target.numerator) / Decimal(target.denominator) if target else Decimal(0)
-    for digits in range(1, 30):
-        if exact == 0:
-            return Fraction(0)
-        quantum = Decimal(1).scaleb(exact.adjusted() - digits + 1)
-        candidate = exact.quantize(quantum, rounding=ROUND_HALF_EVEN)
-        if abs(Fraction(candidate) - target) <= tolerance:
-            return entryValue(str(candidate))
-    raise Failure(f'no decimal near {target}')
-
-
 def expectedView(texts, box):
     """The five numbers of the view a box (left, top, right, bottom in
-    columns and rows of the view `texts`) becomes."""
-    plane = planeOf(texts)
-    left, top, right, bottom = (Fraction(v) for v in box)
-    xLeft, xRight = plane['xMin'] + left * plane['xStep'], plane['xMin'] + right * plane['xStep']
-    yTop, yBottom = plane['yMin'] + top * plane['yStep'], plane['yMin'] + bottom * plane['yStep']
-    xQuarter, yQuarter = abs(xRight - xLeft) / 640 / 4, abs(yBottom - yTop) / 480 / 4
-    return [entryValue(texts[0]), shortestWithin(-xLeft, xQuarter), shortestWithin(xRight, xQuarter),
-            shortestWithin(-yTop, yQuarter), shortestWithin(yBottom, yQuarter)]
+    columns and rows of the view `texts`) becomes, by the independent model
+    of the rules: the shortest decimals within a quarter of a new pixel."""
+    left, top, right, bottom = box
+    view = rules.zoomToBox(texts, (left, top, right - left, bottom - top))
+    if view is None:
+        raise Failure(f'the model has no view for {box} of {texts}')
+    return [entryValue(text) for text in view]
 
 
 class Explorer:
@@ -218,8 +204,40 @@ async def touchCase(page, work, tools):
     await explorer.viewDone(expectedView(texts, zoomBox(200, 150, 2)), 'a double tap')
 
 
+async def deepCase(page, work, tools):
+    """Zooming in stops where single precision would repeat columns: first
+    as deep as it goes, then no further, and the page says so."""
+    explorer = Explorer(page, work, tools)
+    start = ['1', '-2', '2.0002', '-2', '2.00015']  # a column about 1.3 singles wide
+    await page.session.call('Page.navigate', url=page.url + '#' + ','.join(start))
+    await page.waitForRun()
+    await expectPicture(page, renderedRgb(work, tools, start), 'a narrow view')
+    await explorer.wheel(320, 240, -100)
+
+    async def deeper():
+        got = await explorer.texts()
+        return got if got != start else None
+    texts = await waitFor('a view as deep as it goes', deeper, 30)
+    plane = rules.planeOf(rules.valuesOf(texts))
+    width = lambda t: entryValue(t[2]) + entryValue(t[1])  # noqa: E731
+    if not rules.neighboursDistinct(plane) or not width(texts) < width(start) or width(texts) <= width(start) / 2:
+        raise Failure(f'the notch went to {texts}: not a view between the start and twice as deep, with every column its own')
+    await explorer.viewDone([entryValue(t) for t in texts], 'as deep as it goes')
+    status = await page.session.evaluate("document.getElementById('status').textContent")
+    history = await page.session.evaluate('history.length')
+    await explorer.wheel(320, 240, -100)
+    async def refused():
+        return 'No deeper' in await page.session.evaluate("document.getElementById('status').textContent")
+    await waitFor('the page to say it goes no deeper', refused, 10)
+    if await page.session.evaluate('history.length') != history or await explorer.texts() != texts:
+        raise Failure('a zoom past single precision made a view')
+    if 'As deep as' not in status and 'done' not in status:
+        raise Failure(f'the status after the deepest zoom read "{status}"')
+
+
 CASES = [('wheel, drag, box, Back, Forward, Start over', mouseCase, False),
          ('a gesture while drawing', midRunCase, False),
+         ('no deeper than single precision', deepCase, False),
          ('a pinch and a double tap', touchCase, True)]
 
 
