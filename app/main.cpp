@@ -1,17 +1,20 @@
 #include <csignal>
 #include <cstdio>
 
+#include "app/common/standardStreams.h"
 #include "app/programArguments.h"
 #include "app/runRecord.h"
 #include "platform/sdl/sdlPlatform.h"
-#include "platform/terminal/standardStreams.h"
 #include "renderer/entryText.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;
 
 int main(int argc, char** argv) {
-    openClosedStandardStreams();
+    holdClosedStandardStreams();
+    // A reader that went away is a failed write, told by the status, not a
+    // death by signal (the run ignores the signal too, once it starts).
+    std::signal(SIGPIPE, SIG_IGN);
     ProgramArguments arguments = readProgramArguments(argc, argv, stdout, stderr);
     if (arguments.answered) return arguments.status;
     // A file size limit fails a Print Screen's write (which then cleans up
@@ -23,8 +26,7 @@ int main(int argc, char** argv) {
     int status = platform.run([&] { return runProcess(platform); });
     // On the terminal given back: what the run was, once the window is gone.
     if (platform.outputIsConsole()) {
-        const SdlPlatform::RunRecord& record = platform.runRecord();
-        std::string line = runRecordLine(record.entries, record.report, record.savedFiles);
+        std::string line = runRecordLine(startedAs(argv[0]), platform.runRecord());
         std::fputs(line.c_str(), stdout);
         std::fflush(stdout);
     }

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "app/common/standardStreams.h"
+#include "platform/quotedArgument.h"
 #include "renderer/checkEntry.h"
 #include "renderer/versionNotice.h"
 
@@ -25,10 +27,12 @@ constexpr char helpText[] =
     "  -h, --help     print this and exit\n"
     "  -V, --version  print the version and exit\n"
     "Exit status: 0 when a run ends, however it ends; 1 when no window can be\n"
-    "opened (no display); 2 for a command line it does not take.\n"
+    "opened (no display); 2 for a command line it does not take; 3 when the\n"
+    "help or the version cannot be written to standard output.\n"
     "See kalmeron(1) for the keys and the ways a run ends.\n";
 
 constexpr int usageStatus = 2;
+constexpr int outputFailedStatus = 3;  // kalmeron-render's status for the same
 constexpr int entryCount = 5;
 
 ProgramArguments answer(int status) {
@@ -66,18 +70,17 @@ ProgramArguments readProgramArguments(int argc, const char* const* argv, std::FI
     if (argc <= 1) return {};
     std::string_view arg = argv[1];
     if (argc == 2 && (arg == "--help" || arg == "-h")) {
-        std::fputs(helpText, out);
-        return answer(std::fflush(out) == 0 ? 0 : 1);
+        return answer(answerPrinted("kalmeron", out, err, std::fputs(helpText, out) >= 0) ? 0 : outputFailedStatus);
     }
     if (argc == 2 && (arg == "--version" || arg == "-V")) {
-        std::fprintf(out, "kalmeron %s\n%s", KALMERON_VERSION, versionNotice);
-        return answer(std::fflush(out) == 0 ? 0 : 1);
+        bool printed = std::fprintf(out, "kalmeron %s\n%s", KALMERON_VERSION, versionNotice) >= 0;
+        return answer(answerPrinted("kalmeron", out, err, printed) ? 0 : outputFailedStatus);
     }
     if (argc - 1 != entryCount) {
         // The first argument that is not one of the two, or the one too many.
         bool known = arg == "--help" || arg == "-h" || arg == "--version" || arg == "-V";
         if (known || looksLikeOption(arg))
-            return refuse(err, "unexpected argument '" + std::string(argv[known ? 2 : 1]).substr(0, 40) + "'");
+            return refuse(err, "unexpected argument " + quotedArgument(argv[known ? 2 : 1]));
         return refuse(err, "give all five numbers, FIRSTSTEP X1 X2 Y1 Y2, or none (" + std::to_string(argc - 1) +
                                (argc == 2 ? " was" : " were") + " given)");
     }

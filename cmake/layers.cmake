@@ -97,6 +97,8 @@ kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
 kalmeronLayer(explore FOLDERS explore SEES renderer)
 # The same rules for the page's JavaScript, a module of their own.
 kalmeronLayer(exploreWeb FOLDERS explore/web SEES explore)
-kalmeronLayer(app FOLDERS app SEES renderer sdl)
-kalmeronLayer(render FOLDERS app/render SEES renderer png)
-kalmeronLayer(webApp FOLDERS app/web SEES renderer web)
+# What the two programs on the command line share: their standard streams.
+kalmeronLayer(common FOLDERS app/common)
+kalmeronLayer(app FOLDERS app SEES renderer sdl common)
+kalmeronLayer(render FOLDERS app/render SEES renderer png common)
+kalmeronLayer(webApp FOLDERS app/web SEES renderer web render)

@@ -11,10 +11,13 @@ set(threadLibraries ${deps}/lib/libmpfr.a ${sharedLibraries})
 set(singleLibraries ${deps}/single/lib/libmpfr.a ${sharedLibraries})  # MPFR without thread-local storage
 foreach(lib ${threadLibraries} ${singleLibraries})
   if(NOT EXISTS ${lib})
-    message(STATUS "Building the web's C libraries into ${deps}")
-    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-web-deps.sh ${deps} RESULT_VARIABLE built)
+    # Minutes of the libraries' own compiler warnings: into a log of their own.
+    set(depsLog ${CMAKE_BINARY_DIR}/build-web-deps.log)
+    message(STATUS "Building the web's C libraries into ${deps}, once (about 3 minutes; the log is ${depsLog})")
+    execute_process(COMMAND ${CMAKE_SOURCE_DIR}/tools/build-web-deps.sh ${deps} RESULT_VARIABLE built
+      OUTPUT_FILE ${depsLog} ERROR_FILE ${depsLog})
     if(NOT built EQUAL 0)
-      message(FATAL_ERROR "tools/build-web-deps.sh failed")
+      message(FATAL_ERROR "tools/build-web-deps.sh failed; its output is in ${depsLog}")
     endif()
     break()
   endif()
@@ -40,10 +43,17 @@ add_custom_command(OUTPUT ${GLYPH_SOURCE}
 add_custom_target(webGlyphs DEPENDS ${GLYPH_SOURCE})
 
 list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
+# The poster (app/web/poster.cpp) is kalmeron-render's picture, its command
+# line and its texts: those sources of the tool, without its files, its
+# signals and its main.
+set(posterSources commandLine parameterCheck pictureRows pictureTexts progressLine quotedArgument renderPicture)
+list(TRANSFORM posterSources PREPEND ${CMAKE_SOURCE_DIR}/app/render/)
+list(TRANSFORM posterSources APPEND .cpp)
+set(KALMERON_render_SOURCES ${posterSources})
 # Both programs are built from all the page's layers, each source seeing
 # what its layer may include (cmake/layers.cmake).
 set(WEB_SOURCES)
-foreach(layer platform console model scan fastScan renderer png keyboard web webApp)
+foreach(layer platform console model scan fastScan renderer png keyboard web render webApp)
   set_source_files_properties(${KALMERON_${layer}_SOURCES} PROPERTIES
     INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
   list(APPEND WEB_SOURCES ${KALMERON_${layer}_SOURCES})
@@ -159,9 +169,11 @@ add_custom_command(OUTPUT ${WEB_DIR}/favicon.png
   COMMENT "Cutting the favicon from the picture for 1, 2, 4, 2, 4")
 add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
 
-# The page's own files; index.html carries the version.
+# The page's own files; index.html carries the version and the gallery.
+include(cmake/webGallery.cmake)
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
-set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js exploreRules.js explorer.js links.js)
+set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js exploreRules.js explorer.js links.js
+  gallery.js poster.js)
 foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()

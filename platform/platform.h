@@ -71,6 +71,9 @@ public:
     // breaks). Never blocks.
     virtual void noteEntry(float /*value*/) {}
     virtual void noteReport(std::string_view /*report*/) {}
+    // Before the report of a run-time error: its cause in plain words, where
+    // the program can tell it ("the first step was below 0").
+    virtual void noteErrorCause(std::string_view /*cause*/) {}
 };
 
 }  // namespace kalmeron

@@ -5,6 +5,7 @@
 #include "console/runToEnding.h"
 #include "platform/cores.h"
 #include "renderer/codeAddress.h"
+#include "renderer/errorCause.h"
 #include "renderer/program.h"
 
 namespace kalmeron {
@@ -12,7 +13,16 @@ namespace kalmeron {
 int runProcess(Platform& platform, RendererState& state) {
     // The frame makes the console too big for a thread's stack.
     auto console = std::make_unique<Console>(platform);
-    runToEnding(*console, [&] { mainSequence(state, *console, usableCores()); }, codeAddress);
+    auto body = [&] {
+        try {
+            mainSequence(state, *console, usableCores());
+        } catch (const RunTimeError& error) {
+            // Only the renderer's variables say what went wrong; the report is the console's.
+            if (std::string cause = errorCause(error, state); !cause.empty()) platform.noteErrorCause(cause);
+            throw;
+        }
+    };
+    runToEnding(*console, body, codeAddress);
     return 0;  // however the run ended: the report on the screen tells how
 }
 

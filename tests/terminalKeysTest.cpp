@@ -1,5 +1,6 @@
 // What is typed into the terminal, as the PC keys it stands for: one table
-// of reads, each with the keys it must give.
+// of reads, each with the keys it must give, read as they come and cut
+// between reads anywhere.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -46,22 +47,72 @@ const TerminalKeysCase terminalKeysCases[] = {
     {"UTF-8 split between reads", {"\xc3", "\xa9" "1"}, {ch(0x82), ch('1')}},
     {"characters code page 437 lacks are left out", {"\xe2\x82\xac" "1"}, {ch('1')}},
     {"broken UTF-8 is skipped", {"\xa9" "1\xc3" "2"}, {ch('1'), ch('2')}},
+    {"three bytes of UTF-8", {"\xe2\x94\x80"}, {ch(0xC4)}},
+    {"overlong UTF-8 is refused", {"\xc1\x81" "1\xc0\xae\xe0\x81\x81\xf0\x80\x81\x81" "2"}, {ch('1'), ch('2')}},
+    {"surrogates are refused", {"\xed\xa0\x80" "1\xed\xbf\xbf" "2"}, {ch('1'), ch('2')}},
+    {"past U+10FFFF is refused", {"\xf4\x90\x80\x80" "1\xf5\x80\x80\x80\xff" "2"}, {ch('1'), ch('2')}},
+    {"a character cut short by another", {"\xe2\x94\xc3\xa9"}, {ch(0x82)}},
+    // What the terminal says of itself, never typed as its parameters.
+    {"device attributes", {"1\x1b[?62;22c\x1b[>41;354;0c\x1b[?1;2c2"}, {ch('1'), ch('2')}},
+    {"a cursor report and a mode report", {"\x1b[12;40R\x1b[?2004;2$y1"}, {ch('1')}},
+    {"SGR mouse reports", {"\x1b[<0;10;20M\x1b[<0;10;20m\x1b[<64;3;4M1"}, {ch('1')}},
+    {"the classic mouse report's raw bytes", {"\x1b[M !!1\x1b[M\x20\xff\xc3" "2"}, {ch('1'), ch('2')}},
+    {"the Linux console's function keys", {"\x1b[[A\x1b[[E1"}, {ch('1')}},
+    {"keypad keys in application mode are no raw bytes", {"\x1bOM1\x1bOP2"}, {ch('1'), ch('2')}},
+    {"an answer split between reads", {"1\x1b[?6", "2;2", "2c2"}, {ch('1'), ch('2')}},
+    {"a key split between reads", {"\x1b[", "1;", "5D\x1b[", "A"}, {sc(scanCode::ctrlLeft), sc(scanCode::up)}},
+    {"OSC up to BEL or ST", {"\x1b]11;rgb:0000/0000/0000\x07" "1\x1b]10;rgb:ffff/ffff/ffff\x1b\\" "2"},
+     {ch('1'), ch('2')}},
+    {"DCS, APC, PM and SOS up to ST", {"\x1bP1$r0m\x1b\\\x1b_a\x1b\\\x1b^b\x1b\\\x1bXc\x1b\\" "1"}, {ch('1')}},
+    {"a string with UTF-8 in it", {"\x1b]0;caf\xc3\xa9\x07" "1"}, {ch('1')}},
+    {"a string and its ST split between reads", {"\x1b]11;rgb:", "0000/0000/0000\x1b", "\\1"}, {ch('1')}},
+    // Cut short: Esc starts the next sequence, a control is typed, CAN and
+    // SUB cancel.
+    {"Esc cuts a sequence short", {"\x1b[12\x1b[A\x1b]0;t\x1b[B"}, {sc(scanCode::up), sc(scanCode::down)}},
+    {"Esc in a string, then a key", {"\x1b]0;t\x1bx"}, {ch(27), ch('x')}},
+    {"a control cuts a string short and is typed", {"1\x1b]0;ab\r2\x1bP3\x7f"}, {ch('1'), ch(13), ch('2'), ch(8)}},
+    {"a control cuts a sequence short and is typed", {"\x1b[1;\r"}, {ch(13)}},
+    {"CAN and SUB cancel", {"\x1b[12\x18" "1\x1b]0;a\x1a" "2"}, {ch('1'), ch('2')}},
+    // Bounded: past its limit a sequence is given up and the rest typed.
+    {"a string past its limit", {"\x1b]" + std::string(TerminalKeys::stringLimit, 'a') + "12"}, {ch('1'), ch('2')}},
+    {"a string at its limit", {"\x1b]" + std::string(TerminalKeys::stringLimit, 'a') + "\x07" "1"}, {ch('1')}},
+    {"a sequence past its limit", {"\x1b[" + std::string(TerminalKeys::sequenceLimit, ';') + "5x"}, {ch('5'), ch('x')}},
+    {"a sequence at its limit", {"\x1b[" + std::string(TerminalKeys::sequenceLimit, ';') + "x1"}, {ch('1')}},
 };
+
+std::vector<PcKey> keysOf(const std::vector<std::string>& reads) {
+    TerminalKeys decoder;
+    std::vector<PcKey> keys;
+    for (const std::string& read : reads) {
+        auto bytes = reinterpret_cast<const uint8_t*>(read.data());
+        for (PcKey key : decoder.take({bytes, read.size()})) keys.push_back(key);
+    }
+    return keys;
+}
+
+void expectKeys(const std::vector<PcKey>& keys, const std::vector<PcKey>& expected, const std::string& where) {
+    ASSERT_EQ(keys.size(), expected.size()) << where;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        EXPECT_EQ(keys[i].extended, expected[i].extended) << where << ", key " << i;
+        EXPECT_EQ(keys[i].value, expected[i].value) << where << ", key " << i;
+    }
+}
 
 class TerminalKeysTest : public ::testing::TestWithParam<TerminalKeysCase> {};
 
 TEST_P(TerminalKeysTest, GivesTheKeysTheBytesStandFor) {
-    const TerminalKeysCase& c = GetParam();
-    TerminalKeys decoder;
-    std::vector<PcKey> keys;
-    for (const std::string& read : c.reads) {
-        auto bytes = reinterpret_cast<const uint8_t*>(read.data());
-        for (PcKey key : decoder.take({bytes, read.size()})) keys.push_back(key);
-    }
-    ASSERT_EQ(keys.size(), c.keys.size());
-    for (size_t i = 0; i < keys.size(); ++i) {
-        EXPECT_EQ(keys[i].extended, c.keys[i].extended) << "key " << i;
-        EXPECT_EQ(keys[i].value, c.keys[i].value) << "key " << i;
+    expectKeys(keysOf(GetParam().reads), GetParam().keys, "as read");
+}
+
+// The same bytes in two reads, cut anywhere but after an Esc (which ends a
+// read as the Esc key), give the same keys.
+TEST_P(TerminalKeysTest, GivesTheSameKeysWhereverTheReadsAreCut) {
+    std::string all;
+    for (const std::string& read : GetParam().reads) all += read;
+    for (size_t cut = 1; cut < all.size(); ++cut) {
+        if (all[cut - 1] == '\x1b') continue;
+        expectKeys(keysOf({all.substr(0, cut), all.substr(cut)}), GetParam().keys, "cut at " + std::to_string(cut));
+        if (HasFatalFailure()) return;
     }
 }
 

@@ -11,7 +11,7 @@ case "${1:-}" in
   "") ;;
   test)
     packages+=(libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick x11-apps x11-utils evilwm python3
-      groff-base desktop-file-utils time
+      groff-base desktop-file-utils time python3-pyte
       dpkg-dev file lintian appstream) ;;  # the Debian package: cpack's dpkg-shlibdeps, its checks
   aarch64)
     # The arm64 libraries come through multiarch, next to the host's.

@@ -5,7 +5,7 @@
 #include <cctype>
 #include <string_view>
 
-#include "app/render/quotedArgument.h"
+#include "platform/quotedArgument.h"
 
 namespace kalmeron {
 

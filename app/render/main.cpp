@@ -1,8 +1,9 @@
-#include <cerrno>
 #include <csignal>
-#include <fcntl.h>
+#include <cstdlib>
+#include <string_view>
 #include <unistd.h>
 
+#include "app/common/standardStreams.h"
 #include "app/render/endingWatch.h"
 #include "app/render/renderTool.h"
 #include "console/floatingPoint.h"
@@ -10,11 +11,10 @@
 using namespace kalmeron;
 
 int main(int argc, char** argv) {
-    // A standard descriptor the tool was started without stays unusable (a
-    // write to it fails), but taken: else the first file opened would get its
-    // number, and what was meant for it would land in the picture.
-    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
-        if (fcntl(fd, F_GETFD) < 0 && errno == EBADF) open("/dev/null", fd == STDIN_FILENO ? O_WRONLY : O_RDONLY);
+    // A standard descriptor the tool was started without stays unusable but
+    // taken: else the first file opened would get its number, and what was
+    // meant for it would land in the picture.
+    holdClosedStandardStreams();
     setUpFloatingPoint();
     // A closed pipe and a file size limit become errors the tool reports
     // (and cleans up after), not deaths halfway through a write.
@@ -23,5 +23,10 @@ int main(int argc, char** argv) {
     UnfinishedFile unfinished;
     EndingWatch watch(unfinished);
     std::vector<std::string> args(argv + 1, argv + argc);
-    return runRender(args, {stdout, stderr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1}, unfinished);
+    // As git tells a terminal that takes no escape sequences.
+    const char* term = std::getenv("TERM");
+    bool plainTerminal = !term || std::string_view(term) == "dumb";
+    RenderStreams streams{stdout, stderr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1,
+                          ProgressClock::now(), plainTerminal};
+    return runRender(args, streams, unfinished);
 }

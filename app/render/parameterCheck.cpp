@@ -1,6 +1,6 @@
 #include "app/render/parameterCheck.h"
 
-#include "app/render/quotedArgument.h"
+#include "platform/quotedArgument.h"
 #include "renderer/checkEntry.h"
 #include "renderer/parameterEntries.h"
 

@@ -34,8 +34,10 @@ void PictureRows::nextPoint(int16_t x, int16_t y, int points) {
     untilClockRead_ -= points;
     if (untilClockRead_ > 0) return;
     untilClockRead_ = pointsPerClockRead;
-    if (progress_) progress_->show(row_, rows_, (row_ * double(columns_) + x) / (double(columns_) * rows_),
-                                   ProgressClock::now());
+    // Rows of the picture, not of the scan, whose last row lies off it; the
+    // fraction is of the scan's points.
+    if (progress_) progress_->show(std::min(row_, height_), height_,
+                                   (row_ * double(columns_) + x) / (double(columns_) * rows_), ProgressClock::now());
 }
 
 void PictureRows::plotSettled(int16_t row, int16_t firstColumn, const int16_t* colours, int count) {

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/common/standardStreams.h"
 #include "app/render/commandLine.h"
 #include "app/render/namedDescriptor.h"
 #include "app/render/parameterCheck.h"
@@ -17,6 +18,7 @@
 #include "console/runToEnding.h"
 #include "platform/cores.h"
 #include "platform/png/indexedPngStream.h"
+#include "platform/quotedArgument.h"
 #include "renderer/codeAddress.h"
 #include "renderer/fastScan/parallelScan.h"
 #include "renderer/versionNotice.h"
@@ -39,21 +41,9 @@ void usageError(const RenderStreams& streams, const std::string& problem) {
     std::fprintf(streams.err, "%s: %s\nTry '%s --help' for more information.\n", toolName, problem.c_str(), toolName);
 }
 
-// What was printed on standard output reached it: 0, or the error number.
-int printed(const RenderStreams& streams, bool printedAll) {
-    int error = printedAll ? 0 : errno;
-    if (std::fflush(streams.out) != 0 && !error) error = errno;
-    if (!error && std::ferror(streams.out)) error = EIO;
-    return error;
-}
-
 // Help and version are output like any other: a failed write is an error.
 int finishPrinting(const RenderStreams& streams, bool printedAll) {
-    int error = printed(streams, printedAll);
-    if (!error) return renderStatus::done;
-    if (error != EPIPE)
-        std::fprintf(streams.err, "%s: cannot write to standard output: %s\n", toolName, std::strerror(error));
-    return renderStatus::notWritten;
+    return answerPrinted(toolName, streams.out, streams.err, printedAll) ? renderStatus::done : renderStatus::notWritten;
 }
 
 // Where the picture goes, open before the scan: one of the tool's own
@@ -82,7 +72,7 @@ void cannotWrite(const Output& output, const std::string& shownName, const std::
         std::fprintf(streams.err, "%s: cannot write %s: %s\n", toolName, shownName.c_str(), error.c_str());
 }
 
-std::string shownName(const std::string& path) { return path.empty() ? "kalmeron-NNNN.png" : path; }
+std::string shownName(const std::string& path) { return path.empty() ? "kalmeron-NNNN.png" : printableText(path); }
 
 bool openOutput(Output& output, const RenderStreams& streams) {
     std::string error;
@@ -109,13 +99,22 @@ bool openOutput(Output& output, const RenderStreams& streams) {
     return false;
 }
 
+// Binary poured onto a terminal garbles it, whatever names the terminal:
+// "-", /dev/stderr, /dev/fd/N, /dev/tty or a link to one. Told by what was
+// opened, not by the name.
+bool isTerminal(const Output& output, const RenderStreams& streams) {
+    if (output.descriptor == 1) return streams.outIsTerminal;
+    if (output.descriptor == 2) return streams.errIsTerminal;
+    return isatty(fileno(output.stream)) == 1;
+}
+
 // The PNG is whole in the output's stream: it is closed and named.
 bool finishOutput(Output& output, const RenderStreams& streams) {
     if (output.descriptor) {
         if (!output.copy) return true;
         bool closed = std::fclose(output.copy) == 0;
         output.copy = nullptr;
-        if (!closed) cannotWrite(output, output.path, std::strerror(errno), streams);
+        if (!closed) cannotWrite(output, shownName(output.path), std::strerror(errno), streams);
         return closed;
     }
     std::string claimed, error;
@@ -127,7 +126,7 @@ bool finishOutput(Output& output, const RenderStreams& streams) {
     // A name the tool chose is news to the caller. A picture whose name is
     // lost is litter nobody knows of: it goes again, and the status says
     // that nothing was written.
-    int printError = printed(streams, std::fprintf(streams.out, "%s\n", claimed.c_str()) >= 0);
+    int printError = outputError(streams.out, std::fprintf(streams.out, "%s\n", claimed.c_str()) >= 0);
     if (!printError) return true;
     unlink(claimed.c_str());
     if (printError != EPIPE)
@@ -151,10 +150,6 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
         usageError(streams, line.problem);
         return renderStatus::refused;
     }
-    if ((line.outputPath == "-" || namedDescriptor(line.outputPath) == 1) && streams.outIsTerminal) {
-        usageError(streams, "standard output is a terminal: redirect it, or give -o FILE");
-        return renderStatus::refused;
-    }
     ParameterCheck check = checkParameters(line.numbers);
     if (!check.accepted) {
         for (const std::string& refusal : check.refusals)
@@ -165,10 +160,17 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     Output output(unfinished);
     output.path = line.outputPath;
     if (!openOutput(output, streams)) return renderStatus::notWritten;
+    if (isTerminal(output, streams)) {
+        usageError(streams, output.descriptor == 1 ? "standard output is a terminal: redirect it, or give -o FILE"
+                                                   : quotedArgument(output.path) +
+                                                         " is a terminal: give -o FILE, or -o - with standard output "
+                                                         "redirected");
+        return renderStatus::refused;
+    }
     IndexedPngStream png(output.stream);
     const int width = screenSize::width * line.scale, height = screenSize::height * line.scale;
     png.begin(width, height, modeTwelvePalette(), pictureTexts(check.parameters, line.scale));
-    ProgressLine progress{streams.err, streams.started};
+    ProgressLine progress{streams.err, streams.started, streams.errIsPlainTerminal};
     // Never into a picture that goes to standard error itself.
     bool showProgress = streams.errIsTerminal && !line.quiet && output.stream != streams.err;
     unsigned threads = line.threads ? line.threads : usableCores();

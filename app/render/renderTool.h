@@ -18,6 +18,7 @@ struct RenderStreams {
     bool outIsTerminal;      // "-o -" refuses to pour a picture onto a terminal
     // When the work began: the progress line waits a second from here.
     ProgressClock::time_point started = ProgressClock::now();
+    bool errIsPlainTerminal = false;  // TERM=dumb: no erase sequences for the progress line
 };
 
 namespace renderStatus {

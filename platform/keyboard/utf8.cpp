@@ -3,7 +3,23 @@
 namespace kalmeron {
 
 size_t utf8Length(uint8_t lead) {
-    return lead < 0x80 ? 1 : (lead >> 5) == 6 ? 2 : (lead >> 4) == 14 ? 3 : (lead >> 3) == 30 ? 4 : 0;
+    if (lead < 0x80) return 1;
+    if (lead < 0xC2) return 0;
+    if (lead < 0xE0) return 2;
+    if (lead < 0xF0) return 3;
+    if (lead < 0xF5) return 4;
+    return 0;
+}
+
+bool utf8SecondByteFits(uint8_t lead, uint8_t byte) {
+    uint8_t low = 0x80, high = 0xBF;
+    switch (lead) {
+    case 0xE0: low = 0xA0; break;
+    case 0xED: high = 0x9F; break;
+    case 0xF0: low = 0x90; break;
+    case 0xF4: high = 0x8F; break;
+    }
+    return byte >= low && byte <= high;
 }
 
 std::u32string codePointsOf(std::string_view text) {
@@ -20,7 +36,7 @@ std::u32string codePointsOf(std::string_view text) {
         bool wellFormed = true;
         for (size_t k = 1; k < length; ++k) {
             auto next = uint8_t(text[i + k]);
-            if ((next & 0xC0) != 0x80) wellFormed = false;
+            if (k == 1 ? !utf8SecondByteFits(lead, next) : (next & 0xC0) != 0x80) wellFormed = false;
             cp = cp << 6 | (next & 0x3F);
         }
         if (!wellFormed) {

@@ -18,6 +18,7 @@
 #include "platform/sdl/pictureScale.h"
 #include "platform/sdl/sdlKeyEvent.h"
 #include "platform/png/screenFile.h"
+#include "platform/quotedArgument.h"
 #include "platform/sdl/windowIcon.h"
 #include "platform/terminal/signalWatch.h"
 
@@ -29,6 +30,9 @@ namespace {
 // that they are seen at their prompts.
 constexpr auto typingLead = std::chrono::milliseconds(400);
 constexpr auto typingPace = std::chrono::milliseconds(40);
+
+// On the terminal while the window is open: it looks idle, yet it is a keyboard.
+constexpr std::string_view terminalNote = "kalmeron: typing here types into the window; Ctrl+Q there ends the run.";
 
 // The desktop's usable area in logical units (the whole display when the
 // window system does not say).
@@ -47,7 +51,7 @@ bool isHeadlessDriver(const char* driver) {
 
 std::string displayVariable(const char* name) {
     const char* value = std::getenv(name);
-    return value ? "'" + std::string(value) + "'" : "unset";
+    return value ? quotedArgument(value) : "unset";
 }
 
 // With no session bus named, libdbus (behind SDL's screen saver and input
@@ -192,7 +196,7 @@ void SdlPlatform::typeEntries(std::vector<std::string> entries) {
 }
 
 int SdlPlatform::cannotStart() {
-    std::fprintf(stderr, "kalmeron: %s\n", startProblem_.c_str());
+    std::fprintf(stderr, "kalmeron: %s\n", printableText(startProblem_).c_str());
     return 1;
 }
 
@@ -219,7 +223,10 @@ bool SdlPlatform::openGraphics(const FrameBuffer& frame, const Rgb (&palette)[16
         if (!opened) noWindowReason_ = SDL_GetError();
     });
     // The report says only that the screen did not open; this says why.
-    if (!opened) std::fprintf(stderr, "kalmeron: cannot open a window: %s\n", noWindowReason_.c_str());
+    // SDL's own words may name the display as the user gave it.
+    if (!opened)
+        std::fprintf(stderr, "kalmeron: cannot open a window: %s\n", printableText(noWindowReason_).c_str());
+    if (opened && terminalKeyboard_ && terminalKeyboard_->problem.empty()) terminal_.showNote(terminalNote);
     noScreen_ = !opened;
     return opened;
 }
@@ -263,7 +270,12 @@ void SdlPlatform::noteReport(std::string_view report) {
     record_.report = report;
 }
 
+void SdlPlatform::noteErrorCause(std::string_view cause) {
+    record_.cause = cause;
+}
+
 void SdlPlatform::showRunState(bool pictureDone, bool paused) {
+    if (pictureDone) record_.pictureDone = true;
     ending_.noteRunState(paused);
     std::string state = paused ? " - paused" : pictureDone ? " - done" : "";
     tasks_.post([this, state] { title_.setRunState(state); });

@@ -54,7 +54,7 @@ namespace kalmeron {
 // - waitWithWindow reads programWaiting_ before the frame's dirty flag, so
 //   a frame drawn just before the program blocked is shown before the main
 //   thread sleeps for good.
-// - record_ is written by the program thread (entries, report) and the main
+// - record_ is written by the program thread (all but the saved files) and the main
 //   thread (saved files), and read only once run has joined both; but for
 //   its entries, which Print Screen reads on the main thread under
 //   entriesLock_.
@@ -99,6 +99,8 @@ public:
     struct RunRecord {
         std::vector<float> entries;           // every entry accepted, in order
         std::string report;                   // "*Break*" or the error's line
+        std::string cause;                    // a run-time error's, where it is known
+        bool pictureDone = false;             // the picture was complete before the end
         std::vector<std::string> savedFiles;  // by Print Screen, in order
     };
     const RunRecord& runRecord() const { return record_; }
@@ -118,6 +120,7 @@ public:
     void noteReturnWait() override;
     void noteEntry(float value) override;
     void noteReport(std::string_view report) override;
+    void noteErrorCause(std::string_view cause) override;
 
 private:
     using Clock = std::chrono::steady_clock;

@@ -16,6 +16,7 @@ struct CrashState {
     volatile sig_atomic_t armed = 0;
     int ttyFd = -1;
     bool showCursor = false;
+    volatile sig_atomic_t eraseNote = 0;
     termios saved{};
     std::terminate_handler previousTerminate = nullptr;
     bool exitHookInstalled = false;
@@ -59,6 +60,10 @@ void restoreTerminalAfterCrash() {
         tcflush(crashState.ttyFd, TCIFLUSH);
         tcsetattr(crashState.ttyFd, TCSANOW, &crashState.saved);
     }
+    if (crashState.eraseNote) {
+        crashState.eraseNote = 0;
+        [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, terminalCode::eraseFromHome.data(), terminalCode::eraseFromHome.size());
+    }
     if (crashState.showCursor) {
         [[maybe_unused]] ssize_t ignored = write(STDOUT_FILENO, terminalCode::showCursor.data(), terminalCode::showCursor.size());
     }
@@ -84,6 +89,10 @@ void armCrashRestore(int ttyFd, const termios& saved, bool showCursor) {
     for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) takeIfDefault(signal);
     if (!crashState.previousTerminate) crashState.previousTerminate = std::set_terminate(onTerminate);
     if (!crashState.exitHookInstalled) crashState.exitHookInstalled = std::atexit(onExit) == 0;
+}
+
+void eraseNoteAfterCrash(bool erase) {
+    crashState.eraseNote = erase ? 1 : 0;
 }
 
 void disarmCrashRestore() {

@@ -16,6 +16,10 @@ void armCrashRestore(int ttyFd, const termios& saved, bool showCursor);
 // The terminal has been handed back the ordinary way: crashes leave it alone.
 void disarmCrashRestore();
 
+// Whether the screen holds a note of the platform's own that the crash's
+// hand-back wipes (from the top left, where the note stands, to the end).
+void eraseNoteAfterCrash(bool erase);
+
 // Async-signal-safe, on any thread: restores the terminal if armed.
 void restoreTerminalAfterCrash();
 

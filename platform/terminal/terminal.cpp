@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <poll.h>
+#include <string>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -65,6 +66,11 @@ void Terminal::handBack() {
 
 void Terminal::handBackLocked() {
     disarmCrashRestore();
+    if (noteShown_) {
+        writeAllToOutput(terminalCode::eraseFromHome);
+        noteShown_ = false;
+    }
+    eraseNoteAfterCrash(false);
     if (cursorHidden_) {
         writeAllToOutput(terminalCode::showCursor);
         cursorHidden_ = false;
@@ -95,6 +101,16 @@ bool Terminal::resume() {
 void Terminal::clear() {
     std::lock_guard lock(mutex_);
     if (outputIsTerminal_ && !awaitingForeground_) writeAllToOutput(terminalCode::clear);
+    noteShown_ = false;
+    eraseNoteAfterCrash(false);
+}
+
+void Terminal::showNote(std::string_view note) {
+    std::lock_guard lock(mutex_);
+    if (!outputIsTerminal_ || awaitingForeground_ || ttyFd_.load() != STDIN_FILENO) return;
+    writeAllToOutput(std::string(terminalCode::home) + std::string(note));
+    noteShown_ = true;
+    eraseNoteAfterCrash(true);
 }
 
 ssize_t Terminal::takeTypedKeys(uint8_t* bytes, size_t size) {

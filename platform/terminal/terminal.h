@@ -45,6 +45,10 @@ public:
     // Blank screen, cursor home; only when standard output is a terminal
     // and the job holds it.
     void clear();
+    // A note of the platform's own at the top of the blank screen, while the
+    // terminal is taken over with both its ends, input and output: gone with
+    // the next clear, and wiped by the hand-back (a crash's too) if still there.
+    void showNote(std::string_view note);
 
     // Keys typed into the terminal while it is taken over: up to `size` of
     // the bytes already there, without waiting (0 when none are, or while
@@ -65,6 +69,7 @@ private:
     std::atomic<int> ttyFd_{-1};  // the terminal whose settings were changed, if any
     termios saved_{};
     bool cursorHidden_ = false;
+    bool noteShown_ = false;
     bool awaitingForeground_ = false;  // stopped, or running in the background
 };
 

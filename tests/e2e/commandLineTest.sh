@@ -33,6 +33,40 @@ for args in "--bogus" "1" "--help extra" "-V -V" "1 2 4 2" "1 2 4 2 4 8" "-x 2";
         e2eFail "kalmeron $args: the refusal was: $(cat err)"
 done
 
+# What the user gave is shown with its control bytes as '?': a crafted
+# argument would retitle or clear the terminal.
+controls=$'\e]0;T\a\e[2J\x9b'
+for args in "-x$controls" "--help|$controls" "1|2|4|2|$controls"; do
+    IFS='|' read -ra argv <<<"$args"
+    run 2 "${argv[@]}"
+    ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\x9f]' err || e2eFail "kalmeron $(cat -v <<<"$args") printed: $(cat -v err)"
+done
+run 2 "-x$controls"
+[[ "$(cat err)" == "kalmeron: unexpected argument '-x?]0;T??[2J?'. Try 'kalmeron --help'." ]] ||
+    e2eFail "-x with control bytes said: $(cat -v err)"
+
+# Standard output that fails the help or the version: a message and status
+# 3, as kalmeron-render gives; a reader that went away, the status alone.
+grep -q '; 3 when the$' <("$kalmeron" --help) || e2eFail "the help does not tell status 3"
+for answer in --help --version; do
+    status=0
+    "$kalmeron" "$answer" >/dev/full 2>err || status=$?
+    [[ $status -eq 3 && "$(cat err)" == "kalmeron: cannot write to standard output: No space left on device" ]] ||
+        e2eFail "kalmeron $answer >/dev/full: status $status: $(cat err)"
+    status=0
+    "$kalmeron" "$answer" >&- 2>err || status=$?
+    [[ $status -eq 3 && "$(cat err)" == "kalmeron: cannot write to standard output: Bad file descriptor" ]] ||
+        e2eFail "kalmeron $answer >&-: status $status: $(cat err)"
+    python3 - "$kalmeron" "$answer" <<'PY' || e2eFail "kalmeron $answer into a closed pipe did not end quietly with status 3"
+import os, subprocess, sys
+read, write = os.pipe()
+os.close(read)  # the reader is gone before the first byte
+run = subprocess.run(sys.argv[1:3], stdout=write, stderr=subprocess.PIPE)
+print("status", run.returncode, "stderr", run.stderr, file=sys.stderr)
+sys.exit(0 if run.returncode == 3 and run.stderr == b"" else 1)
+PY
+done
+
 # No display: the report alone on standard output, one line of why, and
 # status 1: the run failed.
 report='^'$'\r''$|^Illegal function call in line .*'$'\r''$'
@@ -49,6 +83,12 @@ while [[ -e /tmp/.X11-unix/X$silent || -e /tmp/.X$silent-lock ]]; do silent=$((s
 status=0
 DISPLAY=:$silent "$kalmeron" </dev/null >out 2>err || status=$?
 [[ $status -eq 1 ]] || e2eFail "with a display that does not answer: status $status, not 1"
-# Which words SDL uses is its own; the display asked for is named.
+# Which words SDL uses is its own; the display asked for is named, as the
+# arguments are, with its control bytes as '?'.
 checkNoDisplay ".*:$silent"
+status=0
+DISPLAY=":$silent$controls" "$kalmeron" </dev/null >out 2>err || status=$?
+[[ $status -eq 1 ]] || e2eFail "with a display name of control bytes: status $status, not 1"
+checkNoDisplay ".*:$silent?]0;T??\[2J?"
+! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\x9f]' err || e2eFail "the display's name was printed raw: $(cat -v err)"
 e2eNote "passed"

@@ -87,30 +87,16 @@ grep -q 'cannot write big.png: File too large' err || e2eFail "a poster under ul
 [[ ! -e big.png ]] || e2eFail "a poster under ulimit -f left big.png"
 noTemporaryFiles .
 
-# On a terminal, a long render tells how far it is, on one line that it
-# wipes at the end; -q keeps it quiet.
-for quiet in "" -q; do
-    status=0
-    python3 "$e2eDir/ptyRun.py" progress.out "$render" $quiet -t 1 --scale 10 -o progress.png 250 2 4 2 4 || status=$?
-    [[ $status -eq 0 ]] || e2eFail "a render on a terminal: status $status: $(cat progress.out)"
-    isPicture progress.png 6400x4800
-    if [[ -n $quiet ]]; then
-        [[ ! -s progress.out ]] || e2eFail "-q on a terminal still wrote: $(cat -v progress.out)"
-        continue
-    fi
-    python3 - progress.out <<'PY' || e2eFail "the progress line on a terminal was: $(cat -v progress.out)"
-import re, sys
-text = open(sys.argv[1], "rb").read().decode()
-drawings = text.split("\r")
-assert drawings[0] == "" and drawings[-1] == "", "each drawing begins with a carriage return, and the last wipes the line"
-shown = [d.rstrip() for d in drawings[1:-2]]
-assert shown, "nothing was shown"
-for line in shown:
-    assert re.fullmatch(r"row \d+ of 4801 +\d+%(  \d+:\d\d left)?", line), line
-assert drawings[-2].strip() == "" and len(drawings[-2]) >= max(map(len, drawings[1:-2])), "not wiped"
-print(len(shown), "drawings, the last:", shown[-1], file=sys.stderr)
-PY
-done
+# On a terminal, a long render tells how far it is, on one line that fits
+# the terminal's width, follows it when the terminal is resized and is wiped
+# at the end, as a terminal shows it; -q keeps it quiet.
+/usr/bin/python3 -c 'import pyte' 2>/dev/null || e2eFail "python3-pyte is not installed (the progress line's screen)"
+/usr/bin/python3 "$e2eDir/progressWidth.py" "$render" "$e2eWork" || e2eFail "the progress line on a terminal"
+status=0
+python3 "$e2eDir/ptyRun.py" progress.out "$render" -q -t 1 --scale 10 -o progress.png 250 2 4 2 4 || status=$?
+[[ $status -eq 0 ]] || e2eFail "a quiet render on a terminal: status $status: $(cat progress.out)"
+isPicture progress.png 6400x4800
+[[ ! -s progress.out ]] || e2eFail "-q on a terminal still wrote: $(cat -v progress.out)"
 
 # A file size limit below the picture's size: the existing file is untouched
 # and no partial file is left (the tool must not die of SIGXFSZ either).
@@ -214,6 +200,19 @@ for args in "--help" "${numbers[*]}"; do
     [[ -z "$(ls -A closed)" ]] || e2eFail "with standard output closed it left: $(ls -A closed)"
 done
 
+# What the user gave is shown with its control bytes as '?' in every
+# message: a crafted name would retitle or clear the terminal.
+controls=$'\e]0;T\a\e[2J\x9b'
+shownControls() {
+    run "$@"
+    ! LC_ALL=C grep -q $'[\x01-\x09\x0b-\x1f\x7f-\x9f]' err || e2eFail "kalmeron-render $* printed: $(cat -v err)"
+    grep -qF '?]0;T??[2J?' err || e2eFail "kalmeron-render $* said: $(cat -v err)"
+}
+shownControls 3 -o "no/$controls" "${numbers[@]}"
+shownControls 2 --scale "$controls" "${numbers[@]}"
+shownControls 2 "--$controls" "${numbers[@]}"
+shownControls 2 1 2 4 2 "$controls"
+
 # A run-time error still writes the picture drawn up to it, whole.
 run 1 -o partial.png 256 0 0 0 4e14
 isPicture partial.png
@@ -233,11 +232,25 @@ for signal in INT TERM; do
     [[ -z "$(ls -A interrupted)" ]] || e2eFail "SIG$signal left files: $(ls -A interrupted)"
 done
 
-# Standard output: refused on a terminal, quiet status 3 when the reader is gone.
-status=0
-script -qec "$render -o - ${numbers[*]}" /dev/null >tty.out 2>&1 </dev/null || status=$?
-[[ $status -eq 2 ]] || e2eFail "-o - on a terminal: status $status, not 2: $(cat tty.out)"
-grep -q 'standard output is a terminal' tty.out || e2eFail "-o - on a terminal said: $(cat tty.out)"
+# A terminal is refused as the output, whatever names it; quiet status 3
+# when standard output's reader is gone.
+ln -s /dev/tty ttyLink.png
+while read -r path redirection; do
+    status=0
+    script -qec "$render -o $path ${numbers[*]} $redirection" /dev/null >tty.out 2>&1 </dev/null || status=$?
+    [[ $status -eq 2 ]] || e2eFail "-o $path on a terminal: status $status, not 2: $(cat -v tty.out | head -c 300)"
+    grep -q "is a terminal" tty.out || e2eFail "-o $path on a terminal said: $(cat -v tty.out | head -c 300)"
+    ! grep -aq IEND tty.out || e2eFail "-o $path wrote the picture into the terminal"
+done <<'TABLE'
+-
+/dev/stdout
+/dev/stderr
+/dev/fd/2
+/proc/self/fd/0
+/dev/tty
+ttyLink.png
+/dev/fd/3 3>/dev/tty
+TABLE
 python3 - "$render" "${numbers[@]}" <<'PY' || e2eFail "a closed pipe did not end the tool quietly with status 3"
 import os, subprocess, sys
 read, write = os.pipe()

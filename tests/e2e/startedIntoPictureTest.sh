@@ -36,7 +36,7 @@ sendKeys "$window" ctrl+q
 waitForEnd 10
 [[ $e2eStatus -eq 0 ]] || e2eFail "Ctrl+Q: the run ended with status $e2eStatus, not 0"
 windowGone || e2eFail "the window outlived the run"
-recordIs "kalmeron 1 2 4 2 4: *Break*; saved kalmeron-0001.png"
+recordIs "$kalmeron 1 2 4 2 4: done; ended with *Break*; saved kalmeron-0001.png"
 
 e2eNote "kalmeron 1 2 abc 2 4: typing stops at the refused entry; the rest typed into the terminal"
 makeFrame "$e2eWork/refused.ppm" 1 2 abc
@@ -51,8 +51,10 @@ screenshot "$window" "$e2eWork/still-refused.png"
 [[ "$(frameDifference "$e2eWork/still-refused.png" "$e2eWork/refused.ppm")" == "0" ]] ||
     e2eFail "the entries after the refused one were typed"
 # As a terminal sends them: Enter as CR, Backspace as DEL, the cursor keys
-# as escape sequences (Left twice, then Delete takes the 9 back out).
-typeIntoTerminal '4\r0.55\x7f\r4.95\x1b[D\x1b[D\x1b[3~\r'
+# as escape sequences (Left twice, then Delete takes the 9 back out). Among
+# them what is no key and must type nothing: the terminal's answers (device
+# attributes, a colour), a mouse report, an overlong "1".
+typeIntoTerminal '4\x1b[?62;22c\r0.5\x1b[<0;10;20M\xc1\xb1\x1b]11;rgb:0000/0000/0000\x1b\\5\x7f\r4.95\x1b[D\x1b[D\x1b[3~\r'
 waitForFrame "$window" "$e2eWork/typed-on.ppm" 120
 # Ctrl+C in the terminal keeps its meaning: the break, whose key the
 # finished picture waits for; a second one ends the run at once.
@@ -62,7 +64,7 @@ programRunning || e2eFail "one Ctrl+C ended the finished picture without a key"
 typeIntoTerminal '\x03'
 waitForEnd 10
 [[ $e2eStatus -eq 0 ]] || e2eFail "Ctrl+C twice: the run ended with status $e2eStatus, not 0"
-recordIs "kalmeron 1 2 4 0.5 4.5: *Break*"
+recordIs "$kalmeron 1 2 4 0.5 4.5: done; ended with *Break*"
 
 e2eNote "the terminal's keys after Ctrl+Z and the job continued"
 # A shell's job: Ctrl+Z stops it and hands the terminal back; half a second
@@ -81,7 +83,7 @@ typeIntoTerminal '\x03'
 sleep 0.5
 typeIntoTerminal '\x03'
 waitForEnd 10
-recordIs "kalmeron 1 2 4 2 4: *Break*"
+recordIs "$kalmeron 1 2 4 2 4: done; ended with *Break*"
 
 e2eNote "a run-time error: the report in the record, its key typed into the terminal"
 e2eProgramArgs=(-1 2 4 2 4)
@@ -100,6 +102,6 @@ done
 waitForEnd 10
 [[ $e2eStatus -eq 0 ]] || e2eFail "after a run-time error the status was $e2eStatus, not 0"
 shown=$(tail -c 200 "$terminal" | tr -d '\r')
-[[ "$shown" =~ kalmeron\ -1\ 2\ 4\ 2\ 4:\ Subscript\ out\ of\ range\ in\ line\ No\ line\ number\ in\ module\ KALMERON\ at\ address\ [0-9A-F]{4}:[0-9A-F]{4}$ ]] ||
+[[ "$shown" =~ kalmeron\ -1\ 2\ 4\ 2\ 4:\ Subscript\ out\ of\ range\ in\ line\ No\ line\ number\ in\ module\ KALMERON\ at\ address\ [0-9A-F]{4}:[0-9A-F]{4}\ \(the\ first\ step\ was\ below\ 0\)$ ]] ||
     e2eFail "the record of the error was: $shown"
 e2eNote "passed"

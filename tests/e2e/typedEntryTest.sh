@@ -40,7 +40,7 @@ waitForEnd 10
 # cursor shown, and then the line that records the run.
 grep -q $'\e\[?25l' "$terminal" && grep -q $'\e\[H\e\[2J' "$terminal" ||
     e2eFail "the terminal was not cleared with its cursor hidden"
-record=$'kalmeron 1 -2 4 -2 4: *Break*\r'  # and its LF, which $(...) drops
+record="$kalmeron 1 -2 4 -2 4: done; ended with *Break*"$'\r'  # and its LF, which $(...) drops
 [[ "$(tail -c $((13 + ${#record} + 1)) "$terminal")" == $'\e[H\e[2J\e[?25h'"$record" ]] ||
     e2eFail "the terminal was not left cleared with its cursor shown, then the record: $(tail -c 60 "$terminal" | od -c | head -5)"
 e2eNote "passed"

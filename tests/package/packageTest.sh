@@ -2,7 +2,7 @@
 # The Debian package as a packager makes it: `cpack -G DEB` in a configured
 # and built tree gives kalmeron_VERSION_ARCH.deb; lintian finds no error in
 # it; its Depends come from the libraries the programs link; it holds the
-# programs stripped, compressed manual pages, the changelog and copyright,
+# programs stripped and hardened, compressed manual pages, the changelog and copyright,
 # the desktop entry, the icon and valid AppStream metainfo; unpacked, its
 # programs run and draw the build's picture; built again with the same
 # SOURCE_DATE_EPOCH it is the same bytes. Then `uninstall` takes back what
@@ -25,10 +25,13 @@ rm -f "$build"/kalmeron_*.deb
 
 # lintian: no errors; the warnings are listed, each with the reason it stays
 # (tests/package/lintianWarnings.txt).
-lintian --fail-on error "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian: $(cat "$work/lintian.txt")"
+lintian --fail-on error --display-info "$deb" >"$work/lintian.txt" 2>&1 || fail "lintian: $(cat "$work/lintian.txt")"
 while read -r tag; do
     grep -q "^$tag " "$(dirname "$0")/lintianWarnings.txt" || fail "lintian warns of $tag, which lintianWarnings.txt does not explain"
 done < <(sed -n 's/^W: kalmeron[^:]*: \([a-z0-9-]*\).*/\1/p' "$work/lintian.txt" | sort -u)
+# The programs are built hardened: lintian notes a missing protection at
+# the info level only, so that is where it is looked for.
+grep -E '^[EWI]: kalmeron[^:]*: hardening-' "$work/lintian.txt" && fail "the programs are not built hardened"
 
 depends=$(dpkg-deb -f "$deb" Depends)
 for library in libc6 libmpfr6 libpng16-16 libsdl2-2.0-0 libhwy1 libstdc++6; do
@@ -46,6 +49,12 @@ files=$(cd "$unpacked" && find . -type f | sed 's|^\./||' | sort)
 [[ $files == "$(printf '%s\n' "${expected[@]}" | sort)" ]] || fail "the package holds: $files"
 for program in kalmeron kalmeron-render; do
     readelf -S "$unpacked/usr/bin/$program" | grep -Eq '\.(symtab|debug_info)' && fail "$program is not stripped"
+    # Hardened as lintian does not check: stack canaries, and besides its
+    # checks, relocations read-only and bound at start-up.
+    [[ $(readelf -lW "$unpacked/usr/bin/$program") == *GNU_RELRO* ]] || fail "$program has no read-only relocations"
+    [[ $(readelf -d "$unpacked/usr/bin/$program") == *'Flags: NOW'* ]] || fail "$program is not bound at start-up"
+    [[ $(readelf --dyn-syms -W "$unpacked/usr/bin/$program") == *' __stack_chk_fail@'* ]] ||
+        fail "$program has no stack protector"
     page=$unpacked/usr/share/man/man1/$program.1.gz
     gzip -t "$page" || fail "$program.1.gz is no gzip file"
     date=$(sed -n 's/^kalmeron [^ ]* (\(.*\))$/\1/p;q' "$(dirname "$0")/../../NEWS")

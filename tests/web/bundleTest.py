@@ -2,7 +2,8 @@
 unpacked and served in headless Chromium:
   contents:       the page's files (every file index.html names), the
                   service worker, LICENSE, NOTICES, the licence texts and a
-                  README; nothing from the build
+                  README; nothing from the build; the gallery's thumbnails
+                  are kalmeron-render's pictures for their links' numbers
   service worker: served by plain `python3 -m http.server` (no headers), the
                   page reloads once under its service worker, is then
                   cross-origin isolated, runs the threaded build and draws
@@ -26,6 +27,7 @@ import time
 import urllib.request
 
 from browser import Browser, Failure, Session, canvasRgb, serve, typeLine, waitFor
+from galleryViews import galleryViews, thumbnailFaults
 
 ENTRIES = ['1', '2', '4', '2', '4']
 PAGE_FILES = {'index.html', 'page.js', 'isolationWorker.js', 'kalmeron.js', 'kalmeron.wasm', 'kalmeron.worker.js',
@@ -190,6 +192,11 @@ CASES = [('service worker', serviceWorkerCase), ('headers', headersCase), ('file
 
 async def run(bundle, render, work):
     folder = unpack(bundle, work)
+    views = galleryViews(open(os.path.join(folder, 'index.html')).read())
+    if not views:
+        raise Failure('the bundle\'s page has no gallery')
+    if faults := thumbnailFaults(views, lambda src: os.path.join(folder, src), render, work):
+        raise Failure('; '.join(faults))
     print('ok   contents', flush=True)
     expected = os.path.join(work, 'expected.png')
     subprocess.run([render, '-o', expected, *ENTRIES], check=True, capture_output=True)

@@ -7,6 +7,11 @@
             its threads stay bounded, and once they are dropped it answers
   limit:    the same under a descriptor limit of 64: no spinning, no
             traceback, and it answers again
+  stalled:  300 clients that stop in the middle of their request's head;
+            a normal request is answered at once beside them, and each of
+            them is dropped once its head is past its deadline
+  trickle:  a head that goes on arriving a byte at a time is dropped at its
+            deadline all the same
 Usage: python3 serveWebTest.py"""
 import os
 import resource
@@ -205,6 +210,84 @@ def checkCrowd(server, connections, silentFor):
     return failures
 
 
+def checkStalled(server, headTimeout):
+    """300 clients stopped mid-head; returns the failures."""
+    failures = []
+    stalled = []
+    try:
+        for _ in range(300):
+            s = socket.create_connection(('127.0.0.1', server.port), timeout=3)
+            s.sendall(b'GET /page.js HTTP/1.1\r\nHost: 127.0.0.1\r\nUser-')
+            stalled.append(s)
+        start = time.monotonic()
+        try:
+            status, _, body = server.ask(get('/'), timeout=10)
+            took = time.monotonic() - start
+            if status != 200 or body != b'<p>page':
+                failures.append(f'beside them: status {status}, body {body[:40]!r}')
+            if took > 2:
+                failures.append(f'beside them, answered after {took:.1f} s')
+        except (OSError, Failure) as e:
+            failures.append(f'beside them: no answer in {time.monotonic() - start:.1f} s ({e})')
+        if server.threads() > 2:
+            failures.append(f'{server.threads()} threads for 300 stalled clients')
+        # Past the deadline each is dropped, with at most a 408 and never the file.
+        for s in stalled:
+            s.settimeout(max(0.1, start + headTimeout + 5 - time.monotonic()))
+            try:
+                data = b''
+                while chunk := s.recv(4096):
+                    data += chunk
+            except socket.timeout:
+                failures.append(f'a stalled client still held {headTimeout + 5} s after it stopped')
+                break
+            except ConnectionResetError:
+                data = b''
+            if data and not data.startswith(b'HTTP/1.1 408 '):
+                failures.append(f'a stalled client got {data[:40]!r}')
+                break
+    except OSError as e:
+        failures.append(f'{len(stalled)} stalled clients, then {e}')
+    finally:
+        for s in stalled:
+            s.close()
+    return failures
+
+
+def checkTrickle(server, headTimeout):
+    """A head that never ends, a byte every quarter second; the failures."""
+    start = time.monotonic()
+    with socket.create_connection(('127.0.0.1', server.port), timeout=3) as s:
+        s.sendall(b'GET / HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ')
+        s.setblocking(False)
+        data = b''
+        while time.monotonic() - start < headTimeout + 3:
+            try:
+                s.send(b'a')
+            except BlockingIOError:
+                pass
+            except OSError:
+                break  # dropped
+            try:
+                chunk = s.recv(4096)
+                if not chunk:
+                    break
+                data += chunk
+            except BlockingIOError:
+                pass
+            except OSError:
+                break
+            time.sleep(0.25)
+        else:
+            return [f'a trickling head still held after {headTimeout + 3} s']
+    took = time.monotonic() - start
+    if took < headTimeout - 0.1:
+        return [f'a trickling head dropped after {took:.1f} s, before its deadline of {headTimeout} s']
+    if data and not data.startswith(b'HTTP/1.1 408 '):
+        return [f'a trickling head got {data[:40]!r}']
+    return []
+
+
 def main():
     failures = []
     with tempfile.TemporaryDirectory() as work:
@@ -234,6 +317,18 @@ def main():
             errors = server.stop()
         if errors:
             failures.append(f'limit: standard error says {errors[:400]!r}')
+
+        # The defaults, but for a deadline that keeps the test short.
+        server = Server(folder, '--head-timeout', '2')
+        try:
+            failures += [f'stalled: {f}' for f in checkStalled(server, 2)]
+            failures += [f'trickle: {f}' for f in checkTrickle(server, 2)]
+        except Failure as e:
+            failures.append(f'stalled: {e}')
+        finally:
+            errors = server.stop()
+        if errors:
+            failures.append(f'stalled: standard error says {errors[:400]!r}')
 
     for failure in failures:
         print(failure)

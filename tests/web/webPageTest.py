@@ -31,18 +31,27 @@ host without the service worker that would isolate it).
            address then holds their picture's link, in place; a link that
            is not five entries a prompt takes (#1,2,4, #abc, an entry of
            20,000 characters) types nothing and says what is wrong
-  zoom:    a drag over the finished picture, then "Draw this part": a new
-           history entry, a run typed as a link whose picture is
-           kalmeron-render's for those numbers, and whose columns 0 and 640
-           and rows 0 and 480 have the rates of the dragged part's edges in
-           the picture before; Back draws the picture before again
+  gallery: a thumbnail clicked (on the phone tapped) is a new history
+           entry and a run typed as its link, whose picture is
+           kalmeron-render's for the link's numbers; another followed from
+           that picture draws its own; Back draws the first again
+  poster:  the Poster button at scale 3 downloads kalmeron-render --scale 3's
+           file for the picture's numbers byte for byte, with its progress
+           shown, while the run on the page goes on untouched; where the
+           memory for the poster's instance, or for its file in the page, is
+           refused, the page says so and the run goes on; Stop ends a
+           poster under way, and nothing is saved; a view whose scan ends
+           in a run-time error gets the tool's file for it too
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling), 1366x768 (Fill: Crisp
 would be under half the room) and 390x844, and the size button's choice
 kept over a reload; the favicon
 is the icon the native build drew (generated/kalmeron.png beside
-kalmeron-render); the page's plane (plane.js) gives the rates and steps
+kalmeron-render); the gallery's thumbnails, as served, are kalmeron-render's
+pictures for their links' numbers, and the gallery is on the first screen
+at 1920x1080, 1366x768 and 390x844 (there a row that scrolls sideways,
+below the screen); the page's plane (plane.js) gives the rates and steps
 that the arithmetic's definition gives, ties, negative steps and
 subnormal rates among them, and writes singles with the fewest digits that
 read back; the page opened as a file, and in a browser without
@@ -53,6 +62,7 @@ import asyncio
 import json
 import os
 import random
+import re
 import shutil
 import struct
 import subprocess
@@ -63,6 +73,7 @@ from fractions import Fraction
 
 from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, keyOfChar, press,
                      serve, setViewport, tap, typeLine, waitFor)
+from galleryViews import galleryViews, thumbnailFaults
 
 ENTRIES = ['1', '2', '4', '2', '4']
 # The service worker that would isolate a plain page: the one-thread cases'
@@ -523,6 +534,164 @@ async def linkCase(page, work, tools, link, refusedAt, visitorTypes, opened):
         raise Failure('the page added history entries of its own')
 
 
+async def galleryCase(page, work, tools, picks, touch=False):
+    links = await page.session.evaluate(
+        "[...document.querySelectorAll('#gallery a')].map((a) => decodeURIComponent(a.hash.slice(1)))")
+    if len(links) <= max(picks):
+        raise Failure(f'the gallery holds {len(links)} views')
+    history = await page.session.evaluate('history.length')
+    for step, pick in enumerate(picks):
+        selector = f'#gallery li:nth-child({pick + 1}) img'
+        if touch:
+            await tap(page.session, selector)
+        else:
+            x, y = await centreOf(page.session, selector)
+            for kind, buttons in (('mousePressed', 1), ('mouseReleased', 0)):
+                await page.session.call('Input.dispatchMouseEvent', type=kind, x=x, y=y, button='left',
+                                        buttons=buttons, clickCount=1)
+        await page.waitForRun()
+        await expectPicture(page, renderedRgb(work, tools, links[pick].split(',')), f'the gallery\'s {links[pick]}')
+        shown = await page.session.evaluate('decodeURIComponent(location.hash.slice(1))')
+        if shown != links[pick] or await page.session.evaluate('history.length') != history + step + 1:
+            raise Failure(f'after the gallery\'s {links[pick]} the address is #{shown}, or no history entry was added')
+    if len(picks) > 1:
+        navigation = await page.session.call('Page.getNavigationHistory')
+        entry = navigation['entries'][navigation['currentIndex'] - 1]
+        await page.session.call('Page.navigateToHistoryEntry', entryId=entry['id'])
+        await page.waitForRun()
+        await expectPicture(page, renderedRgb(work, tools, links[picks[-2]].split(',')), 'Back in the gallery')
+
+
+# A view whose numbers are not all whole, so that the PNG's comment (the
+# command line) has their shortest texts to agree on.
+POSTER_ENTRIES = ['1', '-2.4', '3.1', '-2.6', '3.9']
+
+# What the poster's state said while it drew, and its download's name.
+WATCH_POSTER = '''(() => {
+    window.posterTexts = [];
+    const state = document.getElementById('posterState');
+    new MutationObserver(() => posterTexts.push(state.textContent))
+        .observe(state, { childList: true, characterData: true, subtree: true });
+})()'''
+
+# Devices that cannot hold what a poster needs, forced on the page: one
+# whose memory has no room for another instance of the program, and one
+# whose page can hold only the first 20 kB of the file (each allocation past
+# it fails as a browser's does, with a RangeError).
+NO_INSTANCE = '''(() => {
+    window.realWasm = [WebAssembly.Memory, WebAssembly.instantiate, WebAssembly.instantiateStreaming];
+    const refused = () => new RangeError('WebAssembly.instantiate(): Out of memory: cannot allocate Wasm memory');
+    WebAssembly.Memory = function () { throw refused(); };
+    WebAssembly.instantiate = WebAssembly.instantiateStreaming = () => Promise.reject(refused());
+})()'''
+NO_INSTANCE_UNDONE = '''[WebAssembly.Memory, WebAssembly.instantiate, WebAssembly.instantiateStreaming] = realWasm'''
+SMALL_PAGE = '''(() => {
+    const slice = Uint8Array.prototype.slice;
+    window.realSlice = slice;
+    let held = 0;
+    Uint8Array.prototype.slice = function (...range) {
+        const copy = slice.apply(this, range);
+        if (this.length >= 1 << 24 && (held += copy.length) > 20000) throw new RangeError('Array buffer allocation failed');
+        return copy;
+    };
+})()'''
+SMALL_PAGE_UNDONE = 'Uint8Array.prototype.slice = realSlice'
+
+
+def nativePoster(work, tools, entries, scale, status=0):
+    path = os.path.join(work, f'poster-{scale}.png')
+    run = subprocess.run([tools['render'], '--scale', str(scale), '-q', '-o', path, '--', *entries],
+                         capture_output=True)
+    if run.returncode != status:
+        raise Failure(f'kalmeron-render --scale {scale} {" ".join(entries)} ended with {run.returncode}')
+    with open(path, 'rb') as f:
+        return f.read()
+
+
+async def drawPoster(page, scale):
+    """Draws the poster at `scale` with the page's controls and waits for it
+    to end: how it went (kalmeronPoster.last())."""
+    await page.session.evaluate(WATCH_POSTER)
+    await page.session.evaluate(f"document.getElementById('posterScale').value = '{scale}'")
+    await page.session.evaluate("window.posterBefore = kalmeronPoster.last()")
+    await page.session.evaluate("document.getElementById('poster').click()")
+
+    async def ended():
+        return await page.session.evaluate('!kalmeronPoster.drawing() && kalmeronPoster.last() !== posterBefore')
+    await waitFor(f'the end of the poster at scale {scale}', ended, 300)
+    return await page.session.evaluate('kalmeronPoster.last()')
+
+
+async def expectRunGoesOn(page, picture, what):
+    if not await page.session.evaluate('kalmeronPage.ready()') or await canvasRgb(page.session) != picture:
+        raise Failure(f'{what}: the run on the page did not go on untouched')
+
+
+async def posterCase(page, work, tools):
+    for entry in POSTER_ENTRIES:
+        await typeLine(page.session, entry)
+    picture = renderedRgb(work, tools, POSTER_ENTRIES)
+    await expectPicture(page, picture, 'typed')
+    shown = lambda: page.session.evaluate("document.getElementById('posterState').textContent")  # noqa: E731
+
+    for force, undo, scale, what in ((NO_INSTANCE, NO_INSTANCE_UNDONE, 2, 'no room for an instance'),
+                                     (SMALL_PAGE, SMALL_PAGE_UNDONE, 4, 'a page that holds 20 kB')):
+        await page.session.evaluate(force)
+        try:
+            last = await drawPoster(page, scale)
+        finally:
+            await page.session.evaluate(undo)
+        message = await shown()
+        if not message.startswith('This device has not the memory for a poster') or last['status'] not in (-1, 3):
+            raise Failure(f'{what}: the poster ended with {last}, the page says "{message}"')
+        await expectRunGoesOn(page, picture, what)
+    # Stop, once the poster shows progress: it ends, and nothing is saved.
+    await page.session.evaluate("document.getElementById('posterScale').value = '8'")
+    await page.session.evaluate("window.posterBefore = kalmeronPoster.last(); "
+                                "document.getElementById('poster').click()")
+    await waitFor('the poster\'s progress', lambda: page.session.evaluate(
+        "/: \\d+ %$/.test(document.getElementById('posterState').textContent)"), 60)
+    await page.session.evaluate("document.getElementById('poster').click()")
+    await waitFor('the stopped poster\'s end', lambda: page.session.evaluate(
+        '!kalmeronPoster.drawing() && kalmeronPoster.last() !== posterBefore'), 60)
+    if (message := await shown()) != 'The poster was stopped.':
+        raise Failure(f'a stopped poster says "{message}"')
+    if os.listdir(page.downloads):
+        raise Failure(f'a poster that did not fit, or was stopped, was downloaded: {os.listdir(page.downloads)}')
+
+    last = await drawPoster(page, 3)
+    if last['status'] != 0:
+        raise Failure(f'the poster at scale 3 ended with {last}')
+    path = os.path.join(page.downloads, last['name'])
+    await waitFor(f'the download of {last["name"]}', lambda: asyncio.sleep(0, os.path.exists(path)), 30)
+    with open(path, 'rb') as f:
+        poster = f.read()
+    native = nativePoster(work, tools, POSTER_ENTRIES, 3)
+    if poster != native:
+        raise Failure(f'{last["name"]} ({len(poster)} bytes) is not kalmeron-render --scale 3\'s file '
+                      f'({len(native)} bytes)')
+    texts = await page.session.evaluate('posterTexts')
+    if not any(re.fullmatch(r'Poster ×3, 1920 × 1440: \d+ %', text) for text in texts):
+        raise Failure(f'the poster showed no progress: {texts}')
+    await expectRunGoesOn(page, picture, 'the poster')
+
+    # A view whose scan ends in a run-time error: the tool writes the picture
+    # drawn up to it (black), and so does the poster.
+    entries = ['-1', '2', '4', '2', '4']
+    await page.session.evaluate("document.getElementById('runAgain').click()")
+    await page.waitForRun()
+    for entry in entries:
+        await typeLine(page.session, entry)
+    await waitFor('the Poster button for the new view', lambda: page.session.evaluate(
+        "!document.getElementById('poster').disabled"), 30)
+    last = await drawPoster(page, 2)
+    path = os.path.join(page.downloads, last['name'])
+    await waitFor(f'the download of {last["name"]}', lambda: asyncio.sleep(0, os.path.exists(path)), 30)
+    with open(path, 'rb') as f:
+        if last['status'] != 1 or f.read() != nativePoster(work, tools, entries, 2, status=1):
+            raise Failure(f'the poster of a scan that fails is not kalmeron-render\'s file: {last}')
+
+
 async def cannotRun(session, why, remedy='python3 -m http.server 8080'):
     """The page's message, with what to do; the controls that need a program off."""
     async def said():
@@ -563,6 +732,9 @@ CASES = [
     ('link with a refused number followed', linkCase,
      {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4'], 'opened': False}),
     ('links that are no five numbers', badLinkCase, {}),
+    ('gallery: a view, another, then Back', galleryCase, {'picks': (1, 8), 'viewport': (1366, 768, 1, False)}),
+    ('gallery on the phone by a tap', galleryCase, {'picks': (3,), 'touch': True, 'viewport': (390, 844, 3, True)}),
+    ('poster', posterCase, {}),
 ]
 
 # The canvas's CSS size for a viewport (width, height, device pixels a CSS
@@ -647,6 +819,66 @@ async def faviconCase(browser, url, work, render):
         out.write(answer.read())
     if (difference := differingPixels(rgbOfPicture(path), rgbOfPicture(icon))) != 0:
         raise Failure(f'the favicon differs from the program\'s icon: {difference} pixels')
+
+
+async def galleryThumbnailsCase(url, work, render):
+    base = url.rsplit('/', 1)[0] + '/'
+    with urllib.request.urlopen(url) as answer:
+        views = galleryViews(answer.read().decode())
+    if not views or len({tuple(texts) for texts, _ in views}) != len(views):
+        raise Failure(f'the gallery\'s views are none, or some twice: {views}')
+
+    def fetched(src):
+        path = os.path.join(work, 'thumbnail.png')
+        with urllib.request.urlopen(base + src) as answer, open(path, 'wb') as out:
+            out.write(answer.read())
+        return path
+    if faults := thumbnailFaults(views, fetched, render, work):
+        raise Failure('; '.join(faults))
+
+
+# The gallery on the first screen: its thumbnails loaded and, beside the
+# screen, all of them in view; on the phone the screen first, then a row
+# of them that scrolls sideways, its first few in view.
+GALLERY_SIZES = [((1920, 1080, 1, False), True), ((1366, 768, 1, False), True), ((390, 844, 3, True), False)]
+
+
+async def galleryShownCase(browser, url, work):
+    failures = []
+    for viewport, allInView in GALLERY_SIZES:
+        page = await openPage(browser, url, work, True, viewport)
+        try:
+            async def loaded():
+                return await page.session.evaluate(
+                    "[...document.querySelectorAll('#gallery img')].every((i) => i.complete && i.naturalWidth)")
+            await waitFor('the gallery\'s thumbnails', loaded, 30)
+            facts = await page.session.evaluate('''(() => {
+                const inView = (r) => r.left >= 0 && r.top >= 0 && r.right <= innerWidth && r.bottom <= innerHeight;
+                const images = [...document.querySelectorAll('#gallery img')];
+                const boxes = images.map((i) => i.getBoundingClientRect());
+                const row = document.querySelector('#gallery ul');
+                return { count: boxes.length, inView: boxes.filter(inView).length,
+                         firstInView: boxes.length > 0 && inView(boxes[0]),
+                         natural: images.every((i) => i.naturalWidth === 640 && i.naturalHeight === 480),
+                         smallest: Math.min(...boxes.map((r) => r.width)),
+                         sideways: row.scrollWidth > row.clientWidth,
+                         screenFirst: document.getElementById('screen').getBoundingClientRect().bottom <= boxes[0].top };
+            })()''')
+            where = f'{viewport[0]}x{viewport[1]}'
+            if not facts['natural']:
+                failures.append(f'{where}: a thumbnail is not a 640x480 picture')
+            if facts['smallest'] < 48:
+                failures.append(f'{where}: a thumbnail is {facts["smallest"]} pixels wide')
+            if allInView and facts['inView'] != facts['count']:
+                failures.append(f'{where}: {facts["inView"]} of the {facts["count"]} thumbnails are in view')
+            if not allInView and not (facts['firstInView'] and facts['inView'] >= 4 and facts['sideways']
+                                      and facts['screenFirst']):
+                failures.append(f'{where}: the gallery is no row below the screen that scrolls sideways with its '
+                                f'first thumbnails in view: {facts}')
+        finally:
+            await page.session.close()
+    if failures:
+        raise Failure('; '.join(failures))
 
 
 def planeCases():
@@ -748,6 +980,8 @@ async def run(webDir, tools, work):
             if threads:
                 for name, once in (('canvas sizes', lambda: sizeCase(browser, url, work)),
                                    ('favicon', lambda: faviconCase(browser, url, work, tools['render'])),
+                                   ('gallery thumbnails', lambda: galleryThumbnailsCase(url, work, tools['render'])),
+                                   ('gallery on the first screen', lambda: galleryShownCase(browser, url, work)),
                                    ('the plane as the program computes it', lambda: planeCase(browser, url, work)),
                                    ('cannot run as a file', lambda: fileCase(browser, webDir, work)),
                                    ('cannot run without WebAssembly', lambda: noWebAssemblyCase(browser, webDir, work))):
