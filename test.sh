@@ -102,6 +102,7 @@ web() {
     cmake --build --preset web -j"$jobs" &&
     ctest --preset web &&
     /usr/bin/python3 tests/web/webPageTest.py build-web/web build/kalmeron-render build/frameDump &&
+    /usr/bin/python3 tests/web/explorerTest.py build-web/web build/kalmeron-render &&
     /usr/bin/python3 tests/web/runWebTest.py build/kalmeron-render &&
     cmake --build --preset web-dist &&
     /usr/bin/python3 tests/web/bundleTest.py "build-web/kalmeron-web-$(sed -n '1s/^kalmeron \([^ ]*\) .*/\1/p' NEWS).tar.gz" \

@@ -27,7 +27,7 @@ new MutationObserver(() => {
 }).observe(document, { subtree: true, childList: true, characterData: true });
 '''
 
-PAGE = ['index.html', 'page.css', 'page.js', 'layout.js', 'plane.js', 'keypad.js', 'runStatus.js', 'zoom.js',
+PAGE = ['index.html', 'page.css', 'page.js', 'layout.js', 'plane.js', 'keypad.js', 'runStatus.js', 'exploreRules.js', 'explorer.js', 'kalmeron-explore.js', 'kalmeron-explore.wasm',
         'links.js', 'favicon.png']
 BUILDS = {True: ['kalmeron.js', 'kalmeron.wasm', 'kalmeron.worker.js'],
           False: ['kalmeron-single.js', 'kalmeron-single.wasm']}

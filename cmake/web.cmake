@@ -172,8 +172,8 @@ add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
 # The page's own files; index.html carries the version and the gallery.
 include(cmake/webGallery.cmake)
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
-set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js zoom.js links.js gallery.js poster.js
-  exploreRules.js)
+set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js exploreRules.js explorer.js links.js
+  gallery.js poster.js)
 foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()

@@ -74,24 +74,28 @@ const kalmeronLinks = (() => {
     if (shifted) kalmeronPage.typeKey('ShiftLeft', 'Shift', true, 0);
   }
 
-  async function type(texts, ofRun) {
+  // Types `texts` key by key, `wait` ms apart: visibly for a link, at once
+  // (as fast as the program takes them) for the explorer's views.
+  async function type(texts, ofRun, wait) {
+    const pause = () => (wait ? sleep(wait) : null);
     for (const text of texts) {
       const accepted = kalmeronPage.entryAccepted(text);
       for (const c of text) {
         if (run !== ofRun || !kalmeronPage.ready()) return;
         typeCharacter(c);
-        await sleep(pace);
+        await pause();
       }
       if (run !== ofRun || !kalmeronPage.ready()) return;
       if (accepted) linkEntries += 1;  // before the Enter, which the entry's note follows
       kalmeronPage.press('Enter', 'Enter');
-      await sleep(pace);
+      await pause();
       if (!accepted) return;  // "Redo from start": the rest is the visitor's
     }
   }
 
-  // A new run that types a link's texts, or says why it types nothing.
-  function startLink(link) {
+  // A new run that types a link's texts, or says why it types nothing;
+  // `quick` types them at once and keeps the explorer's preview on the screen.
+  function startLink(link, quick = false) {
     if (!link) {
       kalmeronPage.start();
       return;
@@ -99,14 +103,17 @@ const kalmeronLinks = (() => {
     kalmeronPage.start(() => {
       const problem = link.problem || problemOf(link.texts);
       if (problem) kalmeronPage.showStatus(`This link types nothing: ${problem}.`);
-      else type(link.texts, run);
-    });
+      else type(link.texts, run, quick ? 0 : pace);
+    }, { keepPreview: quick });
   }
 
+  // The history entries of views: Back and Forward to them type quickly.
+  const viewState = { kalmeronView: true };
+
   // Opens a link from the page: a history entry of its own, then its run.
-  function open(texts) {
-    history.pushState(null, '', '#' + texts.join(','));
-    startLink({ texts });
+  function open(texts, { quick = false } = {}) {
+    history.pushState(viewState, '', '#' + texts.join(','));
+    startLink({ texts }, quick);
   }
 
   kalmeronPage.on('started', () => {
@@ -114,12 +121,13 @@ const kalmeronLinks = (() => {
     linkEntries = 0;
   });
   kalmeronPage.on('entry', ({ entries }) => {
-    if (entries.length !== 5 || linkEntries === 5) return;
-    history.replaceState(null, '', '#' + entries.map(kalmeronPlane.entryText).join(','));
+    if (entries.length !== 5) return;
+    if (linkEntries === 5) history.replaceState(viewState, '');
+    else history.replaceState(viewState, '', '#' + entries.map(kalmeronPlane.entryText).join(','));
   });
   kalmeronPage.on('loaded', () => startLink(linkOf(location.hash)));
   // A link followed on the page (Try 1, 2, 4, 2, 4), typed into the address, or reached by Back and Forward.
-  window.addEventListener('hashchange', () => startLink(linkOf(location.hash)));
+  window.addEventListener('hashchange', () => startLink(linkOf(location.hash), history.state?.kalmeronView === true));
   // The page's own example, followed again where the address holds it already.
   document.getElementById('tryLink').addEventListener('click', (event) => {
     if (event.currentTarget.hash !== location.hash) return;

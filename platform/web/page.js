@@ -28,6 +28,7 @@ const kalmeronPage = (() => {
   let entries = [];          // the numbers the prompts accepted in this run
   let keptIsPicture = false; // the kept picture is the finished one
   let pendingTyping = null;  // what types for the visitor once the run takes keys
+  let preview = null;        // the explorer's moved picture, shown under the new rows until the picture is done
   const held = new Set();
   const listeners = {};
 
@@ -85,16 +86,52 @@ const kalmeronPage = (() => {
       // finished picture already is.
       if (!keptIsPicture) keepScreen();
       pixels.fill(0xFF000000);
+      if (preview) pixels.set(preview);
       context.putImageData(image, 0, 0);
     }
+  }
+
+  // The last row the scan has drawn, as far as the screen can tell: rows
+  // below it are still black from the clearing before the scan.
+  function lastDrawnRow(heap, pointer) {
+    for (let y = 479; y >= 0; --y) {
+      for (let i = pointer + y * 640, end = i + 640; i < end; ++i) if (heap[i] & 15) return y;
+    }
+    return -1;
   }
 
   function keepScreen() { kept.getContext('2d', { alpha: false }).drawImage(canvas, 0, 0); }
 
   function paintFrom(pointer, mask) {
     const heap = program.HEAPU8;
-    for (let i = 0; i < 640 * 480; ++i) pixels[i] = colours[heap[pointer + i] & mask];
+    // Under a preview the prompts are typed unseen, and the new rows cover
+    // the moved picture as they come.
+    const ownRows = !preview ? 480 : entries.length < 5 ? 0 : lastDrawnRow(heap, pointer) + 1;
+    for (let i = 0; i < 640 * ownRows; ++i) pixels[i] = colours[heap[pointer + i] & mask];
+    if (ownRows < 480) pixels.set(preview.subarray(640 * ownRows), 640 * ownRows);
     context.putImageData(image, 0, 0);
+  }
+
+  // Shows `moved` (640x480 colours) under the program's screen until the
+  // picture of this run or the next is done; null takes it away.
+  function showPreview(moved) {
+    preview = moved;
+    if (frame) paintFrom(frame, 15);
+    else if (preview) {
+      pixels.set(preview);
+      context.putImageData(image, 0, 0);
+      canvas.style.visibility = '';
+      kept.hidden = true;
+      document.getElementById('endedMark').hidden = true;
+    }
+  }
+
+  // The colours on the screen now: the program's, or the picture kept after its run.
+  function shownPixels() {
+    if (!kept.hidden) {
+      return new Uint32Array(kept.getContext('2d').getImageData(0, 0, 640, 480).data.buffer);
+    }
+    return pixels.slice();
   }
 
   function paintAttributes(pointer) { paintFrom(pointer, 15); }
@@ -118,6 +155,10 @@ const kalmeronPage = (() => {
     runState = paused ? ' - paused' : pictureDone ? ' - done' : '';
     showTitle();
     tell('runState', { pictureDone, paused });
+    if (pictureDone && preview) {
+      preview = null;
+      if (frame) paintFrom(frame, 15);
+    }
     if (pictureDone && !keptIsPicture) {
       keepScreen();
       keptIsPicture = true;
@@ -253,14 +294,15 @@ const kalmeronPage = (() => {
   // Starts a run in a fresh instance of the program; one still going is
   // ended first, as the window's close button would end it. `typing`, if
   // given, is told when the program takes keys, to type for the visitor.
-  function start(typing) {
+  function start(typing, { keepPreview = false } = {}) {
+    if (!keepPreview) preview = null;
     if (typeof WebAssembly !== 'object') {
       cannotRun('this browser runs no WebAssembly (or it is turned off)');
       return;
     }
     if (typeof kalmeronProgram !== 'function') return;  // not loaded yet: the loader starts the first run
     if (running) {
-      restart = { typing };
+      restart = { typing, keepPreview };
       if (platform) program._webEndRun(platform);
       return;
     }
@@ -302,9 +344,10 @@ const kalmeronPage = (() => {
     frame = 0;
     held.clear();
     if (restart) {
-      start(restart.typing);
+      start(restart.typing, restart);
       return;
     }
+    preview = null;
     canvas.style.visibility = 'hidden';
     kept.hidden = false;
     document.getElementById('endedMark').hidden = false;
@@ -374,6 +417,7 @@ const kalmeronPage = (() => {
 
   return { attach, ready, takesKeys, write, clearText, showFrame, paintAttributes, paintIfChanged, showRunState,
     noteEntry, noteProgram, bell, download, on, loaded, start, cannotRun, typeKey, press, entryAccepted, showStatus,
+    showNotice, showPreview, shownPixels,
     running: () => running, threads: self.crossOriginIsolated === true };
 })();
 

@@ -20,9 +20,9 @@
   let screen = false;
 
   const texts = {
-    picture: 'The picture is done: Break, then a key, ends the run. Drag over it to zoom in.',
+    picture: 'The picture is done: Break, then a key, ends the run. Explore it with the wheel or a drag.',
     breakRecorded: 'Break is noted: a key now shows the report, and one more ends the run.',
-    idle: 'The picture is done: Break ends the run. Drag over it to zoom in.',
+    idle: 'The picture is done: Break ends the run. Explore it with the wheel or a drag.',
   };
 
   function statusText() {

@@ -212,16 +212,3 @@ async def tap(page, selector):
     x, y = await centreOf(page, selector)
     await page.call('Input.dispatchTouchEvent', type='touchStart', touchPoints=[{'x': x, 'y': y}])
     await page.call('Input.dispatchTouchEvent', type='touchEnd', touchPoints=[])
-
-
-async def drag(page, start, end, steps=8):
-    """The mouse's left button pressed at `start`, moved to `end` and let go."""
-    await page.call('Input.dispatchMouseEvent', type='mouseMoved', x=start[0], y=start[1])
-    await page.call('Input.dispatchMouseEvent', type='mousePressed', x=start[0], y=start[1], button='left',
-                    buttons=1, clickCount=1)
-    for step in range(1, steps + 1):
-        x = start[0] + (end[0] - start[0]) * step / steps
-        y = start[1] + (end[1] - start[1]) * step / steps
-        await page.call('Input.dispatchMouseEvent', type='mouseMoved', x=x, y=y, button='left', buttons=1)
-    await page.call('Input.dispatchMouseEvent', type='mouseReleased', x=end[0], y=end[1], button='left',
-                    buttons=0, clickCount=1)

@@ -31,11 +31,6 @@ host without the service worker that would isolate it).
            address then holds their picture's link, in place; a link that
            is not five entries a prompt takes (#1,2,4, #abc, an entry of
            20,000 characters) types nothing and says what is wrong
-  zoom:    a drag over the finished picture, then "Draw this part": a new
-           history entry, a run typed as a link whose picture is
-           kalmeron-render's for those numbers, and whose columns 0 and 640
-           and rows 0 and 480 have the rates of the dragged part's edges in
-           the picture before; Back draws the picture before again
   gallery: a thumbnail clicked (on the phone tapped) is a new history
            entry and a run typed as its link, whose picture is
            kalmeron-render's for the link's numbers; another followed from
@@ -77,7 +72,7 @@ import tempfile
 import urllib.request
 from fractions import Fraction
 
-from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, drag, keyOfChar, press,
+from browser import (CTRL, NAMED_KEYS, Browser, Failure, Session, canvasRgb, centreOf, keyOfChar, press,
                      serve, setViewport, tap, typeLine, waitFor)
 from galleryViews import galleryViews, thumbnailFaults
 
@@ -89,9 +84,9 @@ WORKER = 'isolationWorker.js'
 
 # The status line in the program's waits.
 STATUS = {
-    'picture': 'The picture is done: Break, then a key, ends the run. Drag over it to zoom in.',
+    'picture': 'The picture is done: Break, then a key, ends the run. Explore it with the wheel or a drag.',
     'breakRecorded': 'Break is noted: a key now shows the report, and one more ends the run.',
-    'idle': 'The picture is done: Break ends the run. Drag over it to zoom in.',
+    'idle': 'The picture is done: Break ends the run. Explore it with the wheel or a drag.',
     'broken': 'The run was broken off (*Break*): a key ends it.',
     'error': 'The program stopped with an error report: a key ends the run.',
 }
@@ -540,54 +535,6 @@ async def linkCase(page, work, tools, link, refusedAt, visitorTypes, opened):
         raise Failure('the page added history entries of its own')
 
 
-async def zoomCase(page, work, tools):
-    await page.session.call('Page.navigate', url=page.url + '#' + ','.join(ENTRIES))
-    await page.waitForRun()
-    before = renderedRgb(work, tools, ENTRIES)
-    await expectPicture(page, before, 'the link')
-    history = await page.session.evaluate('history.length')
-    rect = await page.session.evaluate('''(() => {
-        const r = document.getElementById('screen').getBoundingClientRect();
-        return [r.left, r.top, r.width / 640];
-    })()''')
-    at = lambda column, row: (rect[0] + column * rect[2], rect[1] + row * rect[2])  # noqa: E731
-    # Columns 160 to 480 and rows 120 to 360: the middle quarter.
-    await drag(page.session, at(160, 120), at(480, 360))
-    if not await page.shows('#drawPart'):
-        raise Failure('no "Draw this part" after the drag')
-    x, y = await centreOf(page.session, '#drawPart')
-    await page.session.call('Input.dispatchMouseEvent', type='mousePressed', x=x, y=y, button='left', buttons=1,
-                            clickCount=1)
-    await page.session.call('Input.dispatchMouseEvent', type='mouseReleased', x=x, y=y, button='left', buttons=0,
-                            clickCount=1)
-    await page.waitForRun()
-    if await page.session.evaluate('history.length') != history + 1:
-        raise Failure('"Draw this part" added no history entry')
-    texts = (await page.session.evaluate('decodeURIComponent(location.hash.slice(1))')).split(',')
-    if len(texts) != 5 or texts[0] != ENTRIES[0]:
-        raise Failure(f'the zoom\'s link is {texts}')
-    await expectPicture(page, renderedRgb(work, tools, texts), f'zoomed to {texts}')
-
-    old, new = planeOf(ENTRIES), planeOf(texts)
-    edges = {'column 0': (rate(0, new['xStep'], new['xMin']), rate(160, old['xStep'], old['xMin'])),
-             'column 640': (rate(640, new['xStep'], new['xMin']), rate(480, old['xStep'], old['xMin'])),
-             'row 0': (rate(0, new['yStep'], new['yMin']), rate(120, old['yStep'], old['yMin'])),
-             'row 480': (rate(480, new['yStep'], new['yMin']), rate(360, old['yStep'], old['yMin']))}
-    for name, (got, wanted) in edges.items():
-        if got != wanted:
-            raise Failure(f'{texts}: {name} has the rate {float(got)}, the part\'s edge {float(wanted)}')
-    for text in texts:
-        if (shorter := fewerDigits(text)) is not None:
-            raise Failure(f'{texts}: {text} has more digits than it needs ({shorter} reads back the same)')
-
-    # Back: the address before, and its picture drawn again.
-    navigation = await page.session.call('Page.getNavigationHistory')
-    entry = navigation['entries'][navigation['currentIndex'] - 1]
-    await page.session.call('Page.navigateToHistoryEntry', entryId=entry['id'])
-    await page.waitForRun()
-    await expectPicture(page, before, 'Back')
-
-
 async def galleryCase(page, work, tools, picks, touch=False):
     links = await page.session.evaluate(
         "[...document.querySelectorAll('#gallery a')].map((a) => decodeURIComponent(a.hash.slice(1)))")
@@ -786,7 +733,6 @@ CASES = [
     ('link with a refused number followed', linkCase,
      {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4'], 'opened': False}),
     ('links that are no five numbers', badLinkCase, {}),
-    ('zoom, then Back', zoomCase, {}),
     ('gallery: a view, another, then Back', galleryCase, {'picks': (1, 8), 'viewport': (1366, 768, 1, False)}),
     ('gallery on the phone by a tap', galleryCase, {'picks': (3,), 'touch': True, 'viewport': (390, 844, 3, True)}),
     ('poster', posterCase, {}),
