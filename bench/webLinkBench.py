@@ -27,8 +27,8 @@ new MutationObserver(() => {
 }).observe(document, { subtree: true, childList: true, characterData: true });
 '''
 
-PAGE = ['index.html', 'page.css', 'page.js', 'layout.js', 'plane.js', 'keypad.js', 'zoom.js', 'links.js',
-        'favicon.png']
+PAGE = ['index.html', 'page.css', 'page.js', 'layout.js', 'plane.js', 'keypad.js', 'runStatus.js', 'zoom.js',
+        'links.js', 'favicon.png']
 BUILDS = {True: ['kalmeron.js', 'kalmeron.wasm', 'kalmeron.worker.js'],
           False: ['kalmeron-single.js', 'kalmeron-single.wasm']}
 

@@ -143,7 +143,7 @@ add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
 
 # The page's own files; index.html carries the version.
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
-set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js zoom.js links.js)
+set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js zoom.js links.js)
 foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()

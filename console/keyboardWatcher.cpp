@@ -1,6 +1,7 @@
 #include "console/keyboardWatcher.h"
 
 #include "platform/keyQueue.h"
+#include "platform/platform.h"
 
 namespace kalmeron {
 
@@ -21,6 +22,7 @@ bool keyboardWatcher(RunTimeState& rt, const KeyStroke& stroke) {
     // The combinations act on the press; their releases fall to the rules below.
     if (!stroke.release && stroke.ctrl && isBreakKey(stroke.key)) {
         if (!stroke.alt) record(rt, paused ? rt.pauseTogglePending : rt.breakPending);
+        if (!stroke.alt && !paused && rt.platform) rt.platform->noteBreakRecorded();
         return true;
     }
     if (!stroke.release && stroke.ctrl && stroke.key == PhysicalKey::numLock) {

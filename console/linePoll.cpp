@@ -35,4 +35,8 @@ void notePictureDone(RunTimeState& rt) {
     if (rt.platform) rt.platform->showRunState(true, rt.paused);
 }
 
+void noteIdle(RunTimeState& rt) {
+    if (rt.platform) rt.platform->noteIdle();
+}
+
 }  // namespace kalmeron

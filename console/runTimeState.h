@@ -24,6 +24,8 @@ struct RunTimeState {
 
 // Tells the platform the picture is complete (it may say so in its window).
 void notePictureDone(RunTimeState& runTime);
+// Tells the platform the finished picture's key wait is over.
+void noteIdle(RunTimeState& runTime);
 
 void serviceLinePoll(RunTimeState& runTime);
 

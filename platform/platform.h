@@ -55,6 +55,15 @@ public:
     // interrupt then ends the run at once and a key still to be typed is not
     // that key. Never blocks.
     virtual void noteReturnWait() = 0;
+    // What a page around the program says of its waits, which the screen
+    // does not: the finished picture's key wait is over and the program
+    // idles (a break now ends the run at once); and the watcher has recorded
+    // a break, to be acted on at the program's next line, so on the finished
+    // picture only once a key has ended its wait. The second comes on
+    // whichever thread delivers the stroke, under the key router's lock.
+    // Neither blocks.
+    virtual void noteIdle() {}
+    virtual void noteBreakRecorded() {}
 
     // For a record of the run kept around the program: each entry the
     // prompts accepted, in order, as the single stored; and the report the

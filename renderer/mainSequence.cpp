@@ -38,6 +38,7 @@ void mainSequence(RendererState& r, Console& console, unsigned scanThreads) {
 
     linePoll(rt);
     waitForKey(console);
+    noteIdle(rt);
 
     for (;;) {
         linePoll(rt);

@@ -27,9 +27,13 @@
   };
   for (let digit = 0; digit <= 9; ++digit) keys['Digit' + digit] = plain('Digit' + digit, String(digit));
 
+  // The keypad's Break and PrtSc stand in for the bar's, never beside them.
+  const barKeys = [document.getElementById('break'), document.getElementById('printscreen')];
+
   function show(shown) {
     keypad.hidden = !shown;
     toggle.setAttribute('aria-pressed', String(shown));
+    barKeys.forEach((button) => { button.hidden = shown; });
   }
 
   keypad.addEventListener('click', (event) => {

@@ -33,7 +33,8 @@ const kalmeronPage = (() => {
 
   // What the rest of the page follows: 'started' (the program takes keys),
   // 'entry' (the prompts accepted a number), 'done' (the picture is
-  // complete), 'ended' (the program has returned).
+  // complete), 'ended' (the program has returned); 'screen' (a screen is
+  // shown, or none), 'runState' and the program's own notes (noteProgram).
   function on(name, listener) { (listeners[name] = listeners[name] || []).push(listener); }
   function tell(name, detail) { (listeners[name] || []).forEach((listener) => listener(detail)); }
 
@@ -77,6 +78,7 @@ const kalmeronPage = (() => {
       const rgb = palettePointer + 3 * i;
       colours[i] = 0xFF000000 | program.HEAPU8[rgb + 2] << 16 | program.HEAPU8[rgb + 1] << 8 | program.HEAPU8[rgb];
     }
+    tell('screen', { shown: frame !== 0 });
     if (frame) paintFrom(frame, 15);
     else {
       // The screen is given up: what it showed last is kept, unless the
@@ -115,13 +117,19 @@ const kalmeronPage = (() => {
     paintIfChanged();
     runState = paused ? ' - paused' : pictureDone ? ' - done' : '';
     showTitle();
-    showStatus(paused ? 'Paused: a key goes on.'
-      : pictureDone ? 'The picture is done. Drag over it to zoom in; Break ends the run.' : '');
+    tell('runState', { pictureDone, paused });
     if (pictureDone && !keptIsPicture) {
       keepScreen();
       keptIsPicture = true;
       tell('done', { entries });
     }
+  }
+
+  // What the program tells of its waits (webPlatform.cpp): 'idle',
+  // 'breakRecorded', 'report' and 'returnWait'; an instance being ended has
+  // nothing more to say.
+  function noteProgram(instance, name, detail) {
+    if (instance === program && !restart) tell(name, detail || {});
   }
 
   function noteEntry(value) {
@@ -310,20 +318,30 @@ const kalmeronPage = (() => {
   function cannotRun(why, what) {
     running = false;
     platform = 0;
+    const asFile = location.protocol === 'file:';
     if (!why && attached) why = `the program stopped (${what || 'unknown failure'})`;
     else if (!why) {
-      why = location.protocol === 'file:' ? 'it was opened as a file, and a browser lets no file load the program'
-        : `the program did not load (${what || 'unknown failure'})`;
+      why = asFile ? 'it was opened as a file, and a browser lets no page opened as a file load the program ' +
+        '(its .wasm files)' : `the program did not load (${what || 'unknown failure'})`;
     }
+    // Any static server of the page's folder will do; Python's needs nothing
+    // but the folder, as unpacked or as built (build-web/web).
     const box = document.getElementById('cannotRun');
+    const serveIt = '<p>Serve its folder over HTTP: in the folder that holds this <code>index.html</code>, run ' +
+      '<code>python3 -m http.server 8080</code>, then open <code>http://localhost:8080/</code>. The page then runs' +
+      (asFile ? '.' : ', once every file of the folder is there.') + '</p>';
     box.innerHTML = '<p><strong>This page cannot run here:</strong> <span class="why"></span>.</p>' +
-      '<p>Serve its folder over HTTP instead, for instance from the top of the source tree with ' +
-      '<code>tools/serve-web.py 8080 build-web/web</code>, and open <code>http://127.0.0.1:8080/</code>.</p>';
+      (attached ? '<p>Run again starts a new run.</p>' : typeof WebAssembly !== 'object'
+        ? '<p>Open it in a browser that runs WebAssembly.</p>' : serveIt);
     box.querySelector('.why').textContent = why;
     box.hidden = false;
     picture.hidden = true;
     showStatus('');
     document.title = 'KALMERON - cannot run';
+    // The program's controls wait for a program (runStatus.js); where none
+    // has started here, a new run fails as this one did.
+    tell('cannotRun');
+    if (!attached) ['runAgain', 'keypadToggle'].forEach((id) => { document.getElementById(id).disabled = true; });
   }
 
   // A mouse press or a tap on a control or a link leaves the focus where it
@@ -355,7 +373,7 @@ const kalmeronPage = (() => {
   }
 
   return { attach, ready, takesKeys, write, clearText, showFrame, paintAttributes, paintIfChanged, showRunState,
-    noteEntry, bell, download, on, loaded, start, cannotRun, typeKey, press, entryAccepted, showStatus,
+    noteEntry, noteProgram, bell, download, on, loaded, start, cannotRun, typeKey, press, entryAccepted, showStatus,
     running: () => running, threads: self.crossOriginIsolated === true };
 })();
 

@@ -70,6 +70,21 @@ void WebPlatform::showRunState(bool pictureDone, bool paused) {
 
 void WebPlatform::noteReturnWait() {
     ending_.noteReturnWait();
+    MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.noteProgram(Module, 'returnWait'); });
+}
+
+void WebPlatform::noteIdle() {
+    MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.noteProgram(Module, 'idle'); });
+}
+
+void WebPlatform::noteBreakRecorded() {
+    MAIN_THREAD_ASYNC_EM_ASM({ kalmeronPage.noteProgram(Module, 'breakRecorded'); });
+}
+
+void WebPlatform::noteReport(std::string_view report) {
+    // Waits for the page to copy the text, which lives no longer than the call.
+    MAIN_THREAD_EM_ASM({ kalmeronPage.noteProgram(Module, 'report', { report: UTF8ToString($0, $1) }); },
+                       report.data(), report.size());
 }
 
 void WebPlatform::noteEntry(float value) {

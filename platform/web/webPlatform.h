@@ -38,6 +38,10 @@ public:
     std::optional<std::string> readInputLine(const std::function<void()>& onEvent) override;
     void showRunState(bool pictureDone, bool paused) override;
     void noteReturnWait() override;
+    // The page's status line follows the program's waits and its report.
+    void noteIdle() override;
+    void noteBreakRecorded() override;
+    void noteReport(std::string_view report) override;
     // The page keeps the five numbers for the link of the picture and its
     // zoom; Print Screen's pictures name them.
     void noteEntry(float value) override;

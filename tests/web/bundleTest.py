@@ -9,7 +9,10 @@ unpacked and served in headless Chromium:
                   kalmeron-render's picture for 1, 2, 4, 2, 4
   headers:        served with the two isolation headers, the threaded build
                   at once (no reload, no service worker) and the picture
-  file://:        no service worker can run: the one-thread build is chosen
+  file://:        no service worker can run: the one-thread build is chosen;
+                  its .wasm cannot load, and the page says to serve the
+                  folder with `python3 -m http.server` (the bundle has no
+                  tools/), with the controls that need a program off
 Usage: python3 bundleTest.py BUNDLE.tar.gz KALMERON-RENDER"""
 import asyncio
 import os
@@ -56,7 +59,8 @@ def unpack(bundle, work):
         if named not in files:
             raise Failure(f'index.html names {named}, which the bundle lacks')
     readme = open(os.path.join(folder, 'README.md')).read()
-    for needed in ('Cross-Origin-Embedder-Policy: require-corp', 'isolationWorker.js', 'LGPL', 'KALMERON_WEB_DEPS'):
+    for needed in ('Cross-Origin-Embedder-Policy: require-corp', 'isolationWorker.js', 'LGPL', 'KALMERON_WEB_DEPS',
+                   'python3 -m http.server 8080'):
         if needed not in readme:
             raise Failure(f'the README does not mention {needed}')
     notices = open(os.path.join(folder, 'NOTICES')).read()
@@ -163,6 +167,19 @@ async def fileCase(browser, folder, expectedRgb):
     try:
         if state['build'] != 'one-thread' or state['isolated']:
             raise Failure(f'opened as a file the page is {state}, not on the one-thread build')
+
+        async def told():
+            return await session.evaluate('''(() => {
+                const box = document.getElementById('cannotRun');
+                const on = ['runAgain', 'break', 'printscreen', 'keypadToggle']
+                    .filter((id) => !document.getElementById(id).disabled);
+                return box.hidden ? null : { text: box.textContent, on };
+            })()''')
+        told = await waitFor('the page to say it cannot run as a file', told, 30)
+        if 'python3 -m http.server' not in told['text'] or 'serve-web' in told['text']:
+            raise Failure(f'opened as a file the page says "{told["text"]}"')
+        if told['on']:
+            raise Failure(f'under the message these controls are still on: {told["on"]}')
     finally:
         await session.close()
 

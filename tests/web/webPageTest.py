@@ -4,7 +4,9 @@ host without the service worker that would isolate it).
   picture: 1, 2, 4, 2, 4 typed; at "KALMERON - done" the canvas equals
            kalmeron-render's picture pixel for pixel; Print Screen (the key,
            then the button) downloads that picture as kalmeron-0001.png and
-           kalmeron-0002.png, 16-colour indexed
+           kalmeron-0002.png, 16-colour indexed; the status line says the
+           picture waits for a key, then, once a key has ended that wait,
+           that Break ends the run
   redo:    an entry that is no number gets "Redo from start", and the screen
            at the next prompts equals the native program's
   break:   Ctrl+Break (Ctrl+Pause) or the Break button during the scan ends
@@ -12,15 +14,23 @@ host without the service worker that would isolate it).
            key to return to system" on the screen; a key then ends the program:
            its screen is given up, the page keeps the last one, marked as
            ended, and gives the browser its keys back: F5 reloads the page;
-           Run again starts a new run, which draws its picture
-  phone:   390x844 with touch and no keyboard: the keypad is there, and taps
-           alone type the entries, end the picture's key wait, break, answer
-           "Hit any key" and end the run; the picture is kalmeron-render's
+           Run again starts a new run, which draws its picture; at the
+           report the status line says a key ends the run, and Break is off
+  report:  a first step of -1: "Subscript out of range", and the status line
+           says the program stopped and a key ends the run
+  phone:   390x844 with touch and no keyboard: the keypad is there, each
+           control once (the bar repeats none of its keys), and taps alone
+           type the entries, break on the finished picture (the status line
+           says a key is still awaited, the keypad's Break goes off), end the
+           picture's key wait, answer "Hit any key" and end the run; the
+           picture is kalmeron-render's and never moves
   links:   #1,2,4,2,4 in the address types the entries for the visitor (the
            picture is kalmeron-render's, the address stays); a link with a
            refused number types up to it ("Redo from start" on the screen as
            the native program shows it), the visitor types on, and the
-           address then holds their picture's link, in place
+           address then holds their picture's link, in place; a link that
+           is not five entries a prompt takes (#1,2,4, #abc, an entry of
+           20,000 characters) types nothing and says what is wrong
   zoom:    a drag over the finished picture, then "Draw this part": a new
            history entry, a run typed as a link whose picture is
            kalmeron-render's for those numbers, and whose columns 0 and 640
@@ -28,13 +38,16 @@ host without the service worker that would isolate it).
            the picture before; Back draws the picture before again
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
-whole canvas and the controls without scrolling) and 390x844; the favicon
+whole canvas and the controls without scrolling), 1366x768 (Fill: Crisp
+would be under half the room) and 390x844, and the size button's choice
+kept over a reload; the favicon
 is the icon the native build drew (generated/kalmeron.png beside
 kalmeron-render); the page's plane (plane.js) gives the rates and steps
 that the arithmetic's definition gives, ties, negative steps and
 subnormal rates among them, and writes singles with the fewest digits that
 read back; the page opened as a file, and in a browser without
-WebAssembly, says why it cannot run and how to serve it.
+WebAssembly, says why it cannot run and how to serve it, with the
+controls that need a program off.
 Usage: python3 webPageTest.py WEBDIR KALMERON-RENDER FRAMEDUMP"""
 import asyncio
 import json
@@ -55,6 +68,16 @@ ENTRIES = ['1', '2', '4', '2', '4']
 # The service worker that would isolate a plain page: the one-thread cases'
 # host has none, so that the page stays on the one-thread build.
 WORKER = 'isolationWorker.js'
+
+
+# The status line in the program's waits.
+STATUS = {
+    'picture': 'The picture is done: Break, then a key, ends the run. Drag over it to zoom in.',
+    'breakRecorded': 'Break is noted: a key now shows the report, and one more ends the run.',
+    'idle': 'The picture is done: Break ends the run. Drag over it to zoom in.',
+    'broken': 'The run was broken off (*Break*): a key ends it.',
+    'error': 'The program stopped with an error report: a key ends the run.',
+}
 
 
 def rgbOfPicture(path):
@@ -197,6 +220,18 @@ class Page:
             return await self.title() == 'KALMERON' and await self.session.evaluate('kalmeronPage.ready()')
         await waitFor('a new run', started, 60)
 
+    async def waitForStatus(self, name):
+        async def said():
+            return await self.session.evaluate("document.getElementById('status').textContent") == STATUS[name]
+        try:
+            await waitFor(f'the status "{STATUS[name]}"', said, 30)
+        except Failure:
+            shown = await self.session.evaluate("document.getElementById('status').textContent")
+            raise Failure(f'the status line says "{shown}", not "{STATUS[name]}"')
+
+    async def disabled(self, selector):
+        return await self.session.evaluate(f"document.querySelector('{selector}').disabled")
+
     async def ended(self):
         return await self.session.evaluate("!document.getElementById('endedMark').hidden")
 
@@ -262,6 +297,7 @@ async def pictureCase(page, work, tools):
     for entry in ENTRIES:
         await typeLine(page.session, entry)
     await expectPicture(page, expectedRgb, 'typed')
+    await page.waitForStatus('picture')
     await press(page.session, NAMED_KEYS['PrintScreen'])
     await checkDownload(page, 'kalmeron-0001.png', expectedRgb)
     await page.session.evaluate("document.getElementById('printscreen').click()")
@@ -272,6 +308,7 @@ async def pictureCase(page, work, tools):
     await press(page.session, ('Tab', 'Tab', 9, ''))
     if not await page.session.evaluate("document.activeElement === document.getElementById('screen')"):
         raise Failure('Tab took the focus from the running program')
+    await page.waitForStatus('idle')
     # Full screen holds the controls too, the keypad's button and Break among them.
     x, y = await centreOf(page.session, '#fullscreen')
     for kind, buttons in (('mousePressed', 1), ('mouseReleased', 0)):
@@ -361,6 +398,9 @@ async def breakCase(page, work, tools, how):
         await page.session.evaluate("document.getElementById('break').click()")
     glyphs = asciiGlyphs()
     await waitForReport(page, glyphs)
+    await page.waitForStatus('broken')
+    if not await page.disabled('#break'):
+        raise Failure('at "Hit any key" the Break button is on')
     if how == 'keys' and await reloaded(page):
         raise Failure('F5 reloaded the page while the program ran')
     if await page.title() == 'KALMERON - done':
@@ -390,6 +430,14 @@ async def breakCase(page, work, tools, how):
 async def phoneCase(page, work, tools):
     if not await page.shows('#keypad'):
         raise Failure('the phone shows no keypad')
+    # Each control once: the keypad's Break and Print Screen are not the bar's too.
+    names = await page.session.evaluate('''[...document.querySelectorAll('#bar button, #keypad button')]
+        .filter((e) => !e.closest('[hidden]') && e.getBoundingClientRect().width > 0)
+        .map((e) => (e.getAttribute('aria-label') || e.textContent).split(':')[0].trim())''')
+    if twice := sorted({name for name in names if names.count(name) > 1}):
+        raise Failure(f'the phone shows these controls twice: {twice}')
+    placeOfPicture = "JSON.stringify(document.getElementById('picture').getBoundingClientRect())"
+    place = await page.session.evaluate(placeOfPicture)
 
     async def tapKey(key):
         await tap(page.session, f'#keypad [data-key="{key}"]')
@@ -399,13 +447,59 @@ async def phoneCase(page, work, tools):
         await tapKey('Enter')
     expectedRgb = renderedRgb(work, tools, ENTRIES)
     await expectPicture(page, expectedRgb, 'tapped')
+    await page.waitForStatus('picture')
+
+    async def stays(when):
+        if (moved := await page.session.evaluate(placeOfPicture)) != place:
+            raise Failure(f'{when} the picture moved from {place} to {moved}')
+    await stays('at "done"')
     await tapKey('PrintScreen')  # the window's key: the program never sees it
     await checkDownload(page, 'kalmeron-0001.png', expectedRgb)
-    await tapKey('Enter')  # ends the picture's wait for a key
+    # Break on the finished picture: acted on only once a key has ended its wait.
     await tapKey('Break')
+    await page.waitForStatus('breakRecorded')
+    if not await page.disabled('#keypad [data-key="Break"]'):
+        raise Failure('with a break noted the keypad\'s Break is still on')
+    await tapKey('Enter')
     await waitForReport(page, asciiGlyphs())
+    await page.waitForStatus('broken')
+    await stays('at the report')
     await endRun(page, lambda: tapKey('Digit0'))
     await checkEnded(page, expectedRgb)
+
+
+async def reportCase(page, work, tools):
+    for entry in ['-1', '2', '4', '2', '4']:
+        await typeLine(page.session, entry)
+    await page.waitForStatus('error')
+    rows = await page.screenRows(asciiGlyphs())
+    if not any('Subscript out of range' in row for row in rows):
+        shown = ' | '.join(r for r in rows if r.strip('~'))
+        raise Failure(f'the screen shows no "Subscript out of range": {shown}')
+
+
+async def badLinkCase(page, work, tools):
+    """Links that are not five entries a prompt takes: a message each, and
+    the first prompt untouched."""
+    firstPrompt = dumpedRgb(work, tools, [])
+    for link, said in (('#1,2,4', 'it has 3 entries, not 5'),
+                       ('#abc', 'it has 1 entry, not 5, and entry 1, "abc", is no number'),
+                       ('#' + '1' * 20000 + ',2,4,2,4',
+                        'entry 1 is 20000 characters long, and a prompt takes at most 255')):
+        await page.session.call('Page.navigate', url=page.url + link)
+        wanted = f'This link types nothing: {said}.'
+
+        async def told():
+            return await page.session.evaluate("document.getElementById('status').textContent") == wanted
+        try:
+            await waitFor(f'the message "{wanted}"', told, 30)
+        except Failure:
+            shown = await page.session.evaluate("document.getElementById('status').textContent")
+            raise Failure(f'{link[:12]}: the status line says "{shown}", not "{wanted}"')
+        await expectScreen(page, firstPrompt, f'{link[:12]}: the first prompt')
+        await asyncio.sleep(0.3)  # a typing link would have typed its first keys
+        if (difference := differingPixels(await canvasRgb(page.session), firstPrompt)) != 0:
+            raise Failure(f'{link[:12]}: the first prompt changed in {difference} pixels: something was typed')
 
 
 async def linkCase(page, work, tools, link, refusedAt, visitorTypes, opened):
@@ -477,15 +571,20 @@ async def zoomCase(page, work, tools):
     await expectPicture(page, before, 'Back')
 
 
-async def cannotRun(session, why):
+async def cannotRun(session, why, remedy='python3 -m http.server 8080'):
+    """The page's message, with what to do; the controls that need a program off."""
     async def said():
         return await session.evaluate('''(() => {
             const box = document.getElementById('cannotRun');
             return box && !box.hidden ? box.textContent : '';
         })()''')
     text = await waitFor('the page to say it cannot run', said, 30)
-    if why not in text or 'tools/serve-web.py' not in text:
-        raise Failure(f'the page says "{text}", not why ({why}) and how to serve it')
+    if why not in text or remedy not in text:
+        raise Failure(f'the page says "{text}", not why ({why}) and what to do ({remedy})')
+    on = await session.evaluate('''['runAgain', 'break', 'printscreen', 'keypadToggle']
+        .filter((id) => !document.getElementById(id).disabled)''')
+    if on:
+        raise Failure(f'under the message these controls are still on: {on}')
 
 
 async def missingBuildCase(browser, webDir, work, threads):
@@ -506,18 +605,22 @@ CASES = [
     ('redo', redoCase, {}),
     ('break by Ctrl+Pause, then F5', breakCase, {'how': 'keys'}),
     ('break by the button, then Run again', breakCase, {'how': 'button'}),
+    ('report', reportCase, {}),
     ('phone by taps alone', phoneCase, {'viewport': (390, 844, 3, True)}),
     ('link opened', linkCase, {'link': '#1,2,4,2,4', 'refusedAt': None, 'visitorTypes': [], 'opened': True}),
     ('link with a refused number followed', linkCase,
      {'link': '#1,2,4,two,4', 'refusedAt': 3, 'visitorTypes': ['2', '4'], 'opened': False}),
+    ('links that are no five numbers', badLinkCase, {}),
     ('zoom, then Back', zoomCase, {}),
 ]
 
 # The canvas's CSS size for a viewport (width, height, device pixels a CSS
-# pixel, touch): whole multiples of 640x480 device pixels, or below one the
-# largest 4:3 size that fits, a whole number of device pixels high.
+# pixel, touch): Crisp's whole multiples of 640x480 device pixels, or below
+# one the largest 4:3 size that fits, a whole number of device pixels high;
+# Fill's largest 4:3 size where Crisp would fill under half of that (1366x768:
+# 640x480 of a room 1058 by 768).
 SIZES = [((1920, 1080, 1, False), (1280, 960)), ((1366, 625, 1, False), (640, 480)),
-         ((390, 844, 3, True), (1168 / 3, 292))]
+         ((1366, 768, 1, False), (1024, 768)), ((390, 844, 3, True), (1168 / 3, 292))]
 
 
 async def sizeCase(browser, url, work):
@@ -550,8 +653,33 @@ async def sizeCase(browser, url, work):
                                 f'scrolls ({facts["scroll"]}): {outside}')
         finally:
             await page.session.close()
+    failures += await sizeChoiceFailures(browser, url, work)
     if failures:
         raise Failure('; '.join(failures))
+
+
+async def sizeChoiceFailures(browser, url, work):
+    """At 1366x768 the size button switches Fill to Crisp, and a reload keeps it."""
+    failures = []
+    page = await openPage(browser, url, work, True, (1366, 768, 1, False))
+    canvasSize = '''(() => { const r = document.getElementById('screen').getBoundingClientRect();
+        return [r.width, r.height, document.getElementById('sizeToggle').getAttribute('aria-pressed')]; })()'''
+    try:
+        await page.session.evaluate("document.getElementById('sizeToggle').click()")
+        if (size := await page.session.evaluate(canvasSize)) != [640, 480, 'false']:
+            failures.append(f'1366x768: after the size button the canvas is {size}, not Crisp\'s 640x480')
+        await page.session.call('Page.reload')
+        await waitFor('the reloaded page', lambda: page.session.evaluate(
+            "typeof kalmeronPage !== 'undefined' && kalmeronPage.ready()"), 60)
+        if (size := await page.session.evaluate(canvasSize)) != [640, 480, 'false']:
+            failures.append(f'1366x768: after a reload the canvas is {size}: the choice of Crisp was not kept')
+        await page.session.evaluate("document.getElementById('sizeToggle').click()")
+        if (size := await page.session.evaluate(canvasSize)) != [1024, 768, 'true']:
+            failures.append(f'1366x768: the size button again gives {size}, not Fill\'s 1024x768')
+    finally:
+        await page.session.evaluate('localStorage.clear()')
+        await page.session.close()
+    return failures
 
 
 async def faviconCase(browser, url, work, render):
@@ -628,7 +756,7 @@ async def noWebAssemblyCase(browser, webDir, work):
         await session.call('Page.enable')
         script = await session.call('Page.addScriptToEvaluateOnNewDocument', source='delete self.WebAssembly;')
         await session.call('Page.navigate', url=f'http://127.0.0.1:{server.server_address[1]}/index.html')
-        await cannotRun(session, 'no WebAssembly')
+        await cannotRun(session, 'no WebAssembly', 'a browser that runs WebAssembly')
         await session.call('Page.removeScriptToEvaluateOnNewDocument', identifier=script['identifier'])
     finally:
         await session.close()
