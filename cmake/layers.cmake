@@ -96,5 +96,5 @@ kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
 # below every platform, so that the window and the page share it.
 kalmeronLayer(explore FOLDERS explore SEES renderer)
 kalmeronLayer(app FOLDERS app SEES renderer sdl)
-kalmeronLayer(render FOLDERS app/render SEES renderer png)
+kalmeronLayer(render FOLDERS app/render SEES renderer png explore)
 kalmeronLayer(webApp FOLDERS app/web SEES renderer web)
