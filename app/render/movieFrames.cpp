@@ -11,14 +11,16 @@
 
 namespace kalmeron {
 
-// The largest scale drawn a frame to a core.
-constexpr int framesAtOnceUpToScale = 2;
+// The largest scale drawn a frame to a core. Measured with bench/movieBench
+// on 15 shared cores: a frame to a core draws 20 frames a second at scale 1
+// against 4.7 with each frame's scan on every core (a 640x480 scan is too
+// short to share out), 4.0 against 2.1 at scale 2, and still a little more
+// at scale 6 (0.44 against 0.41). Past scale 8 (20 MB a frame), frames at
+// once, two a core in memory, would hold gigabytes.
+constexpr int framesAtOnceUpToScale = 8;
 
 FrameWork frameWorkFor(int scale, unsigned threads) {
     unsigned cores = threads ? threads : std::max(1u, usableCores());
-    // Measured on 15 cores (bench/movieFrames): a frame to a core is faster
-    // up to scale 2; past it each frame's scan shares out well, and frames
-    // at once would hold a frame a core in memory.
     if (scale <= framesAtOnceUpToScale) return {cores, 1};
     return {1, cores};
 }
