@@ -132,6 +132,10 @@ MovieCommandLine parseMovieCommandLine(const std::vector<std::string>& args) {
             continue;
         }
         if (arg == "--movie") continue;
+        if (arg == "-h" || arg == "--help") {
+            line.help = true;
+            return line;
+        }
         if (arg == "-q" || arg == "--quiet") {
             line.quiet = true;
             continue;

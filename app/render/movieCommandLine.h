@@ -12,6 +12,7 @@ enum class MovieFormat { gif, mp4, webm, pngFolder };
 
 struct MovieCommandLine {
     bool refused = false;
+    bool help = false;  // -h or --help: the usage, and nothing else
     std::string problem;  // when refused: what was wrong, one line
     int frames = 0;       // 0: not given (assembly: as many as the folder holds)
     double fps = 0;       // 0: not given

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <optional>
 
+#include "app/render/commandLine.h"
 #include "app/render/framePng.h"
 #include "app/render/gifWriter.h"
 #include "app/render/movieCommandLine.h"
@@ -229,6 +230,12 @@ int assemble(const MovieCommandLine& line, const RenderStreams& streams, Unfinis
 
 int runMovie(const std::vector<std::string>& args, const RenderStreams& streams, UnfinishedFile& unfinished) {
     MovieCommandLine line = parseMovieCommandLine(args);
+    if (line.help) {
+        bool printed = std::fputs(usageText, streams.out) >= 0 && std::fputs(movieUsageText, streams.out) >= 0;
+        printed = std::fflush(streams.out) == 0 && printed;
+        if (!printed) say(streams, std::string("cannot write to standard output: ") + std::strerror(errno));
+        return printed ? renderStatus::done : renderStatus::notWritten;
+    }
     if (line.refused) return refuse(streams, line.problem);
     if ((line.outputPath == "-" || namedDescriptor(line.outputPath) == 1) && streams.outIsTerminal)
         return refuse(streams, "standard output is a terminal: redirect it, or give -o FILE");
