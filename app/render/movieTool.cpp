@@ -94,6 +94,14 @@ struct MovieFile {
 
 std::string shown(const std::string& path) { return path == "-" ? "standard output" : path; }
 
+// "cannot write ...: why", except for a reader that closed the pipe early:
+// it wanted no more, which is no failure worth a message, only a status.
+void cannotWrite(const RenderStreams& streams, const std::string& path, const std::string& error) {
+    bool descriptor = path == "-" || namedDescriptor(path);
+    if (descriptor && error == std::strerror(EPIPE)) return;
+    say(streams, "cannot write " + shown(path) + ": " + error);
+}
+
 // The GIF or the video, frame by frame.
 struct MovieStream {
     std::optional<GifWriter> gif;
@@ -166,7 +174,7 @@ bool writeManifest(const std::string& path, const std::string& text, const Rende
         written = false;
     }
     if (written) written = file.finish(error);
-    if (!written) say(streams, "cannot write " + shown(path) + ": " + error);
+    if (!written) cannotWrite(streams, path, error);
     return written;
 }
 
@@ -191,12 +199,12 @@ int assemble(const MovieCommandLine& line, const RenderStreams& streams, Unfinis
     const int width = picture.width, height = picture.height;
     MovieFile file(unfinished);
     if (!file.open(line.outputPath, streams, error)) {
-        say(streams, "cannot write " + shown(line.outputPath) + ": " + error);
+        cannotWrite(streams, line.outputPath, error);
         return renderStatus::notWritten;
     }
     MovieStream movie;
     if (!movie.begin(*line.format, file.stream, width, height, line.fps)) {
-        say(streams, "cannot write " + shown(line.outputPath) + ": " + movie.error());
+        cannotWrite(streams, line.outputPath, movie.error());
         return renderStatus::notWritten;
     }
     MovieProgress progress{streams.err, streams.started};
@@ -220,7 +228,7 @@ int assemble(const MovieCommandLine& line, const RenderStreams& streams, Unfinis
     }
     if (showProgress) progress.erase();
     if (!movie.end() || !file.finish(error)) {
-        say(streams, "cannot write " + shown(line.outputPath) + ": " + (movie.error().empty() ? error : movie.error()));
+        cannotWrite(streams, line.outputPath, movie.error().empty() ? error : movie.error());
         return renderStatus::notWritten;
     }
     return renderStatus::done;
@@ -262,11 +270,11 @@ int runMovie(const std::vector<std::string>& args, const RenderStreams& streams,
     MovieFile file(unfinished);
     MovieStream movie;
     if (folder ? !makeFolder(line.outputPath, error) : !file.open(line.outputPath, streams, error)) {
-        say(streams, "cannot write " + shown(line.outputPath) + ": " + error);
+        cannotWrite(streams, line.outputPath, error);
         return renderStatus::notWritten;
     }
     if (!folder && !movie.begin(*line.format, file.stream, width, height, line.fps)) {
-        say(streams, "cannot write " + shown(line.outputPath) + ": " + movie.error());
+        cannotWrite(streams, line.outputPath, movie.error());
         return renderStatus::notWritten;
     }
 
@@ -293,7 +301,7 @@ int runMovie(const std::vector<std::string>& args, const RenderStreams& streams,
         return renderStatus::notWritten;
     }
     if (!folder && (!outcome.handedOn || !movie.end() || !file.finish(error))) {
-        say(streams, "cannot write " + shown(line.outputPath) + ": " + (movie.error().empty() ? error : movie.error()));
+        cannotWrite(streams, line.outputPath, movie.error().empty() ? error : movie.error());
         return renderStatus::notWritten;
     }
     return outcome.failure ? renderStatus::runTimeError : renderStatus::done;

@@ -140,6 +140,15 @@ for frame in fullFolder/*; do
     identify -verbose "$frame" >/dev/null 2>&1 || e2eFail "a folder under ulimit -f left a broken $frame"
 done
 
+# A reader that closes the pipe early ends the movie quietly, with status 3.
+{
+    piped=0
+    "$render" "${zoom[@]}" --format gif -o - "${numbers[@]}" 2>err || piped=$?
+    echo $piped >piped.status
+} | head -c 100 >/dev/null
+status=$(cat piped.status)
+[[ $status -eq 3 && ! -s err ]] || e2eFail "a pipe closed early: status $status, stderr: $(cat err)"
+
 # On a terminal, the frames' progress line, wiped at the end.
 status=0
 python3 "$e2eDir/ptyRun.py" progress.out "$render" --movie --frames 16 --fps 10 --scale 2 -t 2 \
