@@ -8,6 +8,7 @@
 
 #include "app/render/gifWriter.h"
 #include "app/render/movieCommandLine.h"
+#include "app/render/movieFrames.h"
 #include "app/render/moviePath.h"
 #include "app/render/movieProgress.h"
 #include "renderer/checkEntry.h"
@@ -223,6 +224,51 @@ TEST(MovieProgress, TellsTheFramesAndTheTimeLeft) {
     EXPECT_EQ(movieProgressText(0, 240, std::chrono::seconds(2)), "frame 0 of 240   0%");
     EXPECT_EQ(movieProgressText(60, 240, std::chrono::seconds(30)), "frame 60 of 240  25%  1:30 left");
     EXPECT_EQ(movieProgressText(1, 7200, std::chrono::seconds(1)), "frame 1 of 7200   0%  1:59:59 left");
+}
+
+}  // namespace
+
+namespace {
+
+// The frames come in order, each the picture of its view, whichever way
+// they are shared out over the threads; a refused frame stops the rest.
+TEST(MovieFrames, HandsOnEveryFrameInOrderAsItsOwnPicture) {
+    MoviePlan plan = planMovie(whole, corner, 6, 1);
+    ASSERT_TRUE(plan.problem.empty()) << plan.problem;
+    std::vector<Picture> alone;
+    for (const FrameView& view : plan.frames) alone.push_back(renderPicture(view.parameters, 4, nullptr, 1));
+    for (FrameWork work : {FrameWork{3, 1}, FrameWork{1, 3}}) {
+        std::vector<int> order, counts;
+        FramesOutcome outcome = drawFrames(
+            plan.frames, 1, 4, 1, work,
+            [&](int index, const Picture& picture) {
+                order.push_back(index);
+                EXPECT_EQ(picture.attributes, alone[size_t(index)].attributes) << "frame " << index;
+                return true;
+            },
+            [&](int handedOn) { counts.push_back(handedOn); });
+        EXPECT_TRUE(outcome.handedOn);
+        EXPECT_FALSE(outcome.failure);
+        EXPECT_EQ(order, (std::vector<int>{1, 2, 3, 4}));
+        EXPECT_EQ(counts, (std::vector<int>{1, 2, 3, 4}));
+    }
+    int taken = 0;
+    FramesOutcome stopped = drawFrames(
+        plan.frames, 0, 5, 1, {3, 1}, [&](int index, const Picture&) { return ++taken, index < 1; }, nullptr);
+    EXPECT_FALSE(stopped.handedOn);
+    EXPECT_EQ(taken, 2);
+}
+
+// A frame that ends in a run-time error is handed on as drawn, and named.
+TEST(MovieFrames, NamesTheFirstFrameThatEndsInARunTimeError) {
+    PlaneParameters from = whole, to = corner;
+    from.firstStep = 1;
+    to.firstStep = -3;  // below 0: "Subscript out of range" from the frame where it turns negative
+    MoviePlan plan = planMovie(from, to, 5, 1);
+    ASSERT_TRUE(plan.problem.empty());
+    FramesOutcome outcome = drawFrames(plan.frames, 0, 4, 1, {2, 1}, [](int, const Picture&) { return true; }, nullptr);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failedFrame, 2);  // first steps 1, 0, -1, -2, -3
 }
 
 }  // namespace
