@@ -208,6 +208,9 @@ TEST(MovieCommandLine, RefusesWhatMakesNoMovie) {
         {{"--frames=3", "--fps=6", "--to", "1", "2", "4", "2", "4", "--bogus", "-o", "z.gif"},
          "unknown option '--bogus'"},
         {{"--frames=3", "--fps=6", "--to", "1", "2", "4", "2", "4", "1", "2", "4", "2", "4"}, "a movie needs -o"},
+        {{"--frames=3", "--fps=6", "--to", "1", "2", "4", "2", "4", "--manifest", "-", "-o", "-", "--format", "gif",
+          "1", "2", "4", "2", "4"},
+         "--manifest and -o name the same file"},
     };
     for (const Case& c : cases) {
         Args args = {"--movie"};

@@ -231,6 +231,7 @@ MovieCommandLine parseMovieCommandLine(const std::vector<std::string>& args) {
                            "--frames-range");
         return line;
     }
+    if (line.manifestPath == line.outputPath) return refusal("--manifest and -o name the same file");
     if (line.frames == 0) return refusal("a movie needs --frames N");
     if (!toGiven) return refusal("a movie needs --to FIRSTSTEP X1 X2 Y1 Y2, its last view");
     if (line.numbers.size() != 5)
