@@ -22,6 +22,10 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Videos load FFmpeg's libraries at their first use (app/render/videoWriter.cpp):
+# no link for dpkg-shlibdeps to find, so they are named here. Without them
+# kalmeron-render makes GIFs and PNGs, and says what a video needs.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${KALMERON_FFMPEG_PACKAGES}")
 set(CPACK_DEBIAN_COMPRESSION_TYPE xz)
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)

@@ -100,5 +100,5 @@ kalmeronLayer(explore FOLDERS explore SEES renderer)
 # The same rules for the page's JavaScript, a module of their own.
 kalmeronLayer(exploreWeb FOLDERS explore/web SEES explore)
 kalmeronLayer(app FOLDERS app SEES renderer sdl common explore)
-kalmeronLayer(render FOLDERS app/render SEES renderer png common)
+kalmeronLayer(render FOLDERS app/render SEES renderer png common explore)
 kalmeronLayer(webApp FOLDERS app/web SEES renderer web render)

@@ -17,6 +17,7 @@
 #include <unistd.h>
 
 #include "app/render/commandLine.h"
+#include "app/render/movieCommandLine.h"
 #include "app/render/parameterCheck.h"
 #include "app/render/pictureRows.h"
 #include "app/render/progressLine.h"
@@ -304,7 +305,7 @@ TEST(RenderTool, HelpVersionAndRefusalsWriteNoPicture) {
 
     ToolRun help = runTool({"--help"});
     EXPECT_EQ(help.status, 0);
-    EXPECT_EQ(help.out, usageText);
+    EXPECT_EQ(help.out, std::string(usageText) + movieUsageText);
     EXPECT_EQ(help.err, "");
     ToolRun version = runTool({"-V"});
     EXPECT_EQ(version.status, 0);

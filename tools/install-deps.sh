@@ -6,17 +6,19 @@
 # otherwise.
 set -euo pipefail
 
-packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libmpfr-dev libhwy-dev unifont)
+packages=(g++ cmake make pkg-config libsdl2-dev libx11-dev libpng-dev libmpfr-dev libhwy-dev unifont
+  libgif-dev libavcodec-dev libavformat-dev libavutil-dev libswscale-dev)  # the last five: movies
 case "${1:-}" in
   "") ;;
   test)
     packages+=(libgtest-dev clang libclang-rt-dev xvfb xdotool imagemagick x11-apps x11-utils evilwm python3
       groff-base desktop-file-utils time python3-pyte
-      dpkg-dev file lintian appstream) ;;  # the Debian package: cpack's dpkg-shlibdeps, its checks
+      dpkg-dev file lintian appstream  # the Debian package: cpack's dpkg-shlibdeps, its checks
+      ffmpeg slurm-wlm munge) ;;  # movies: ffprobe, and a one-node Slurm cluster for the split movie
   aarch64)
     # The arm64 libraries come through multiarch, next to the host's.
     packages+=(g++-aarch64-linux-gnu qemu-user imagemagick
-      libmpfr-dev:arm64 libgmp-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libhwy-dev:arm64) ;;
+      libmpfr-dev:arm64 libgmp-dev:arm64 libpng-dev:arm64 libgtest-dev:arm64 libhwy-dev:arm64 libgif-dev:arm64) ;;
   web)
     # dpkg-dev unpacks the C libraries' Debian sources for tools/build-web-deps.sh.
     # googletest: the lanes' tests, compiled from its sources for node.

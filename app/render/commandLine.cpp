@@ -61,16 +61,6 @@ CommandLine usageError(std::string problem) {
     return line;
 }
 
-// Options are a minus and a letter, or two minus signs. Every number the
-// prompts take has a digit, a point, an ampersand or a blank after its
-// minus, or an exponent letter: -e5 is a number (minus zero).
-bool looksLikeOption(const std::string& arg) {
-    if (arg.size() < 2 || arg[0] != '-') return false;
-    if (arg[1] == '-') return true;
-    bool letter = std::isalpha(static_cast<unsigned char>(arg[1]));
-    return letter && std::string_view("dDeE").find(arg[1]) == std::string_view::npos;
-}
-
 constexpr option longOptions[] = {
     {"help", no_argument, nullptr, 'h'},
     {"version", no_argument, nullptr, 'V'},
@@ -82,6 +72,16 @@ constexpr option longOptions[] = {
 };
 
 }  // namespace
+
+// Options are a minus and a letter, or two minus signs. Every number the
+// prompts take has a digit, a point, an ampersand or a blank after its
+// minus, or an exponent letter: -e5 is a number (minus zero).
+bool looksLikeOption(const std::string& arg) {
+    if (arg.size() < 2 || arg[0] != '-') return false;
+    if (arg[1] == '-') return true;
+    bool letter = std::isalpha(static_cast<unsigned char>(arg[1]));
+    return letter && std::string_view("dDeE").find(arg[1]) == std::string_view::npos;
+}
 
 CommandLine parseCommandLine(const std::vector<std::string>& args) {
     std::vector<std::string> texts;

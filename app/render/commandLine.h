@@ -27,4 +27,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args);
 
 extern const char usageText[];
 
+// An option rather than a number: -x or --x, but not -1, -.5 or -e5.
+bool looksLikeOption(const std::string& arg);
+
 }  // namespace kalmeron

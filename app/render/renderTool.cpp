@@ -9,6 +9,8 @@
 
 #include "app/common/standardStreams.h"
 #include "app/render/commandLine.h"
+#include "app/render/movieCommandLine.h"
+#include "app/render/movieTool.h"
 #include "app/render/namedDescriptor.h"
 #include "app/render/parameterCheck.h"
 #include "app/render/pictureFile.h"
@@ -140,8 +142,10 @@ bool finishOutput(Output& output, const RenderStreams& streams) {
 int runRender(const std::vector<std::string>& args, const RenderStreams& streams, UnfinishedFile& unfinished) {
     CommandLine line = parseCommandLine(args);
     if (line.kind == CommandLine::help) {
-        return finishPrinting(streams, std::fputs(usageText, streams.out) >= 0);
+        return finishPrinting(streams, std::fputs(usageText, streams.out) >= 0 &&
+                                           std::fputs(movieUsageText, streams.out) >= 0);
     }
+    if (line.kind != CommandLine::version && asksForMovie(args)) return runMovie(args, streams, unfinished);
     if (line.kind == CommandLine::version) {
         return finishPrinting(streams,
                               std::fprintf(streams.out, "%s %s\n%s", toolName, KALMERON_VERSION, versionNotice) >= 0);

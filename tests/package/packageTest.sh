@@ -34,8 +34,13 @@ done < <(sed -n 's/^W: kalmeron[^:]*: \([a-z0-9-]*\).*/\1/p' "$work/lintian.txt"
 grep -E '^[EWI]: kalmeron[^:]*: hardening-' "$work/lintian.txt" && fail "the programs are not built hardened"
 
 depends=$(dpkg-deb -f "$deb" Depends)
-for library in libc6 libmpfr6 libpng16-16 libsdl2-2.0-0 libhwy1 libstdc++6; do
+for library in libc6 libmpfr6 libpng16-16 libsdl2-2.0-0 libhwy1 libstdc++6 libgif7; do
     [[ ", $depends" == *", $library (>= "* ]] || fail "Depends does not name $library with its version: $depends"
+done
+# Videos load FFmpeg's libraries on first use: named by hand.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+for library in libavcodec libavformat libavutil libswscale; do
+    [[ ", $recommends" =~ ,\ $library[0-9]+(,|$) ]] || fail "Recommends does not name $library: $recommends"
 done
 
 dpkg-deb -c "$deb" | awk '{print $2}' | sort -u | grep -qvx 'root/root' && fail "files not owned by root: $(dpkg-deb -c "$deb")"
