@@ -160,8 +160,11 @@ TEST(BinadeRuns, HoldExactlyWhereTheStepsStayInside) {
             // The run also asks its start to lie strictly inside.
             bool startInside = units > 0x800000 && units < 0xFFFFFF;
             ASSERT_EQ(holds, inside && startInside) << "from units " << std::hex << units;
-            if (holds) ASSERT_EQ(bitsOf(composed), bitsOf(oneByOne)) << "from units " << std::hex << units;
-            if (!holds) ASSERT_EQ(bitsOf(composed), bitsOf(sum));
+            if (holds) {
+                ASSERT_EQ(bitsOf(composed), bitsOf(oneByOne)) << "from units " << std::hex << units;
+            } else {
+                ASSERT_EQ(bitsOf(composed), bitsOf(sum));
+            }
             held += holds;
             left += !holds;
         }

@@ -158,7 +158,9 @@ TEST(MoviePath, TooDeepAZoomNamesTheFrameAndTheDeepestZoom) {
         EXPECT_NE(plan.problem.find("The deepest zoom there is "), std::string::npos) << plan.problem;
         EXPECT_NE(plan.problem.find("--to 1 "), std::string::npos) << plan.problem;
         // The larger screen reaches the limit sooner.
-        if (scale == 4) EXPECT_LT(failing, std::stoi(planMovie(whole, tiny, frames, 1).problem.substr(6)));
+        if (scale == 4) {
+            EXPECT_LT(failing, std::stoi(planMovie(whole, tiny, frames, 1).problem.substr(6)));
+        }
     }
 }
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "app/render/commandLine.h"
-#include "app/render/quotedArgument.h"
+#include "platform/quotedArgument.h"
 
 namespace kalmeron {
 
