@@ -124,7 +124,7 @@ set(neverYield "kalmeron::(anonymous namespace)::BlockScan::computeBlock(*)" "ka
 list(JOIN neverYield "\n" neverYield)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncifyRemove.txt "${neverYield}\n")
 addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -fexceptions
-  LINK -sINITIAL_MEMORY=64MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncifyRemove.txt)
+  LINK -sINITIAL_MEMORY=64MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=givePageTurn -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncifyRemove.txt)
 
 # The favicon is the program's icon, cut by the desktop's own tool from the
 # picture for 1, 2, 4, 2, 4 that the repository keeps (held to
