@@ -94,4 +94,4 @@ kalmeronLayer(sdl FOLDERS platform/sdl platform/terminal SEES platform png keybo
 kalmeronLayer(web FOLDERS platform/web SEES platform png keyboard)
 kalmeronLayer(app FOLDERS app SEES renderer sdl)
 kalmeronLayer(render FOLDERS app/render SEES renderer png)
-kalmeronLayer(webApp FOLDERS app/web SEES renderer web)
+kalmeronLayer(webApp FOLDERS app/web SEES renderer fastScan web)

@@ -1,5 +1,6 @@
 #include "platform/web/webPlatform.h"
 #include "renderer/entryText.h"
+#include "renderer/fastScan/workerPool.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;
@@ -7,5 +8,10 @@ using namespace kalmeron;
 int main() {
     WebPlatform platform;
     platform.writeEntriesWith(&entryText);
-    return runProcess(platform);
+    int status = runProcess(platform);
+    // The scan's threads end with the run: their web workers, idle, then go
+    // at once as the page lets go of the instance; one blocked in a wait
+    // would outlive it by seconds, and with it the instance's memory.
+    WorkerPool::shared().endThreads();
+    return status;
 }
