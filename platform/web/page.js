@@ -418,11 +418,15 @@ function chooseBuild() {
   if (!self.isSecureContext || !navigator.serviceWorker) return oneThread('no service worker can run here');
   if (reloaded === null) return oneThread('no session storage to reload by');  // a reload could repeat
   if (reloaded) return oneThread('the service worker did not isolate the page');
-  return navigator.serviceWorker.register('isolationWorker.js').then(() => navigator.serviceWorker.ready).then(() => {
-    sessionStorage.setItem(reloadKey, '1');
-    location.reload();
-    return null;
-  }, (error) => oneThread(`the service worker did not start (${error})`));
+  // The worker isolates this document alone, named in its address; its
+  // scope is the page's folder, where the page's web workers are.
+  const page = location.pathname.slice(location.pathname.lastIndexOf('/') + 1) || 'index.html';
+  return navigator.serviceWorker.register('isolationWorker.js?page=' + encodeURIComponent(page), { scope: './' })
+    .then(() => navigator.serviceWorker.ready).then(() => {
+      sessionStorage.setItem(reloadKey, '1');
+      location.reload();
+      return null;
+    }, (error) => oneThread(`the service worker did not start (${error})`));
 }
 
 chooseBuild().then((build) => {
