@@ -266,7 +266,11 @@ const kalmeronPage = (() => {
     if (!platform) return;
     const instance = program;
     program._webEndRun(platform);
-    if (!stopTimer) stopTimer = setTimeout(() => { stopTimer = 0; if (program === instance) stop(instance); }, endingGraceMs);
+    if (stopTimer) return;
+    stopTimer = setTimeout(() => {
+      stopTimer = 0;
+      if (program === instance) stop(instance);
+    }, endingGraceMs);
   }
 
   function stop(instance) {

@@ -516,16 +516,22 @@ RUNS_HOOK = '''(() => {
   const alive = new FinalizationRegistry(() => { log.collected += 1; });
   const seen = new WeakSet();
   const note = (memory) => {
-    if (memory instanceof WebAssembly.Memory && !seen.has(memory)) { seen.add(memory); alive.register(memory, 0); log.made += 1; }
-    return memory;
+    if (!(memory instanceof WebAssembly.Memory) || seen.has(memory)) return;
+    seen.add(memory);
+    alive.register(memory, 0);
+    log.made += 1;
   };
   const Memory = WebAssembly.Memory;
-  WebAssembly.Memory = function (...options) { return note(new Memory(...options)); };
+  WebAssembly.Memory = function (...options) {  // the threaded build's, made by its script
+    const memory = new Memory(...options);
+    note(memory);
+    return memory;
+  };
   WebAssembly.Memory.prototype = Memory.prototype;
   for (const name of ['instantiate', 'instantiateStreaming']) {
     const original = WebAssembly[name];
     WebAssembly[name] = (...args) => original(...args).then((result) => {
-      Object.values((result.instance || result).exports || {}).forEach(note);
+      Object.values((result.instance || result).exports || {}).forEach(note);  // the one-thread build's
       return result;
     });
   }
