@@ -134,7 +134,7 @@ set(neverYield "kalmeron::(anonymous namespace)::BlockScan::computeBlock(*)" "ka
 list(JOIN neverYield "\n" neverYield)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncifyRemove.txt "${neverYield}\n")
 addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -fexceptions
-  LINK -sINITIAL_MEMORY=64MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncifyRemove.txt)
+  LINK -sINITIAL_MEMORY=64MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=givePageTurn -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncifyRemove.txt)
 
 # The exploring rules for the page's script (platform/web/exploreRules.js):
 # a small module of its own, loaded once with the page and kept, apart

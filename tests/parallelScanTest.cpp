@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <bit>
 #include <cerrno>
 #include <csignal>
@@ -269,6 +270,29 @@ TEST(ParallelScan, ScansOnTheThreadsTheSystemGrants) {
         EXPECT_EQ(pool.reserve(7), 7u);
         expectTheSequentialOutcome(scanWith(Route::workers, 7, planes[0], &pool), sequential[0]);
     }
+}
+
+// Ended, the pool's threads have all returned, none left waiting for work
+// (the page's process ends so); the next scan starts them again.
+TEST(ParallelScan, EndedThreadsHaveReturnedAndStartAgain) {
+    auto running = std::make_shared<std::atomic<int>>(0);
+    auto started = std::make_shared<int>(0);
+    WorkerPool pool([running, started](std::function<void()> body) {
+        ++*started;
+        return WorkerPool::startQuietThread([running, body = std::move(body)] {
+            ++*running;
+            body();
+            --*running;
+        });
+    });
+    const Plane plane{"escapes carry sums", 255, 2, 4, 2, 4, {}};
+    Outcome sequential = scanWith(Route::sequential, 1, plane);
+    expectTheSequentialOutcome(scanWith(Route::workers, 4, plane, &pool), sequential);
+    ASSERT_EQ(*started, 3);
+    pool.endThreads();
+    EXPECT_EQ(running->load(), 0);
+    expectTheSequentialOutcome(scanWith(Route::workers, 4, plane, &pool), sequential);
+    EXPECT_EQ(*started, 6);
 }
 
 // Few steps a point: the caller's settling would be the whole scan.

@@ -1,6 +1,7 @@
 #include "app/web/poster.h"
 #include "platform/web/webPlatform.h"
 #include "renderer/entryText.h"
+#include "renderer/fastScan/workerPool.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;
@@ -11,5 +12,10 @@ int main(int argc, char** argv) {
     if (argc > 1 && std::string(argv[1]) == "--poster") return drawPoster({argv + 2, argv + argc});
     WebPlatform platform;
     platform.writeEntriesWith(&entryText);
-    return runProcess(platform);
+    int status = runProcess(platform);
+    // The scan's threads end with the run: their web workers, idle, then go
+    // at once as the page lets go of the instance; one blocked in a wait
+    // would outlive it by seconds, and with it the instance's memory.
+    WorkerPool::shared().endThreads();
+    return status;
 }

@@ -14,11 +14,15 @@ constexpr double turnPeriodMs = 50;
 
 // The page's turn: whatever it has waiting (keys, painting) runs, then the
 // program goes on. A message, not a timer: a browser holds a timer set from
-// a timer's task back 4 ms, and the turns follow each other so.
-EM_ASYNC_JS(void, givePageTurn, (), {
-    await new Promise((resume) => {
+// a timer's task back 4 ms, and the turns follow each other so. The program
+// resumes as a user callback, as from emscripten_sleep: should it return
+// from main in that stretch (a run ended during the scan), the runtime then
+// exits; resumed from a promise (EM_ASYNC_JS) it would return to nobody,
+// and the page would never hear of the exit.
+EM_JS(void, givePageTurn, (), {
+    Asyncify.handleSleep((resume) => {
         const channel = new MessageChannel();
-        channel.port1.onmessage = resume;
+        channel.port1.onmessage = () => callUserCallback(resume);
         channel.port2.postMessage(0);
     });
 });

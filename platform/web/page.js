@@ -15,11 +15,14 @@ const kalmeronPage = (() => {
   const status = document.getElementById('status');
   const image = context.createImageData(640, 480);
   const pixels = new Uint32Array(image.data.buffer);
-  let program = null;  // the instance of the run on the page
+  let program = null;  // the instance of the run on the page, from its start to its exit
   let platform = 0;    // its platform, while it takes keys
   let running = false; // from the start of a run to its program's exit
   let attached = false; // this run's program has started
   let restart = null;  // the run to start once the one still going has ended
+  let stopTimer = 0;   // stops the instance asked to end, should it not
+  // How long a run asked to end may take before its instance is stopped.
+  const endingGraceMs = 1000;
   let frame = 0, dirty = 0;
   const colours = new Uint32Array(16);
   let runState = '';
@@ -40,12 +43,12 @@ const kalmeronPage = (() => {
   function tell(name, detail) { (listeners[name] || []).forEach((listener) => listener(detail)); }
 
   function attach(instance, pointer) {
-    program = instance;
+    if (instance !== program) return;  // an instance already let go of
     platform = pointer;
     if (!pointer) return;
     attached = true;
     if (restart) {  // asked for another run while this one loaded
-      program._webEndRun(pointer);
+      endRun();
       return;
     }
     showStatus('');
@@ -301,11 +304,33 @@ const kalmeronPage = (() => {
       return;
     }
     if (typeof kalmeronProgram !== 'function') return;  // not loaded yet: the loader starts the first run
-    if (running) {
-      restart = { typing, keepPreview };
-      if (platform) program._webEndRun(platform);
-      return;
-    }
+    restart = { typing };
+    if (running) endRun();
+    else launch();
+  }
+
+  // Asks the run on the page to end, as the window's close button would; one
+  // still loading is asked once it has started (attach). Should its exit not
+  // come, its instance is stopped: the next run never waits on the old one.
+  function endRun() {
+    if (!platform) return;
+    const instance = program;
+    program._webEndRun(platform);
+    if (stopTimer) return;
+    stopTimer = setTimeout(() => {
+      stopTimer = 0;
+      if (program === instance) stop(instance);
+    }, endingGraceMs);
+  }
+
+  function stop(instance) {
+    try { instance._webStopInstance(); } catch (e) { /* it had stopped already */ }
+    ended(instance);
+  }
+
+  // The run asked for last, in a fresh instance.
+  function launch() {
+    const typing = restart.typing;
     running = true;
     attached = false;
     restart = null;
@@ -325,9 +350,16 @@ const kalmeronPage = (() => {
       print: (text) => console.log(text),
       printErr: (text) => console.error(text),
       onExit: () => ended(instance),
-      onAbort: (what) => cannotRun(null, what),
+      onAbort: (what) => { if (instance === program) failed(instance, what); },
     };
-    kalmeronProgram(instance).catch((what) => cannotRun(null, what));
+    program = instance;
+    kalmeronProgram(instance).catch((what) => { if (instance === program) failed(instance, what); });
+  }
+
+  // A run that failed while another was asked for gives way to it.
+  function failed(instance, what) {
+    if (restart) ended(instance);
+    else cannotRun(null, what);
   }
 
   // The program's script has loaded: the first run, typed for the visitor
@@ -338,15 +370,22 @@ const kalmeronPage = (() => {
   }
 
   function ended(instance) {
-    if (instance !== program && program !== null) return;
-    running = false;
+    if (instance !== program) return;
+    // Let go of the instance: its memory and workers go with it.
+    program = null;
     platform = 0;
     frame = 0;
+    clearTimeout(stopTimer);
+    stopTimer = 0;
     held.clear();
     if (restart) {
-      start(restart.typing, restart);
+      // From a task of its own, not from within the old runtime's exit: an
+      // instance made there would keep that runtime's functions, and with
+      // them its memory, in the stack of the errors it makes as it starts.
+      setTimeout(launch);
       return;
     }
+    running = false;
     preview = null;
     canvas.style.visibility = 'hidden';
     kept.hidden = false;
@@ -361,6 +400,8 @@ const kalmeronPage = (() => {
   function cannotRun(why, what) {
     running = false;
     platform = 0;
+    program = null;
+    restart = null;
     const asFile = location.protocol === 'file:';
     if (!why && attached) why = `the program stopped (${what || 'unknown failure'})`;
     else if (!why) {
@@ -443,11 +484,15 @@ function chooseBuild() {
   if (!self.isSecureContext || !navigator.serviceWorker) return oneThread('no service worker can run here');
   if (reloaded === null) return oneThread('no session storage to reload by');  // a reload could repeat
   if (reloaded) return oneThread('the service worker did not isolate the page');
-  return navigator.serviceWorker.register('isolationWorker.js').then(() => navigator.serviceWorker.ready).then(() => {
-    sessionStorage.setItem(reloadKey, '1');
-    location.reload();
-    return null;
-  }, (error) => oneThread(`the service worker did not start (${error})`));
+  // The worker isolates this document alone, named in its address; its
+  // scope is the page's folder, where the page's web workers are.
+  const page = location.pathname.slice(location.pathname.lastIndexOf('/') + 1) || 'index.html';
+  return navigator.serviceWorker.register('isolationWorker.js?page=' + encodeURIComponent(page), { scope: './' })
+    .then(() => navigator.serviceWorker.ready).then(() => {
+      sessionStorage.setItem(reloadKey, '1');
+      location.reload();
+      return null;
+    }, (error) => oneThread(`the service worker did not start (${error})`));
 }
 
 chooseBuild().then((build) => {

@@ -13,6 +13,16 @@ enum : unsigned {
     altGraph = 64, numLock = 128, capsLock = 256,
 };
 
+// The instance stops for good, in whatever state its program is: the
+// threaded one's workers (the program's thread among them) are terminated;
+// the one-thread program, suspended whenever the page runs, is never
+// resumed (the runtime drops every wake-up once aborted). Nothing of the
+// program runs after it, not even its exit: the page lets go of the instance.
+EM_JS(void, stopInstance, (), {
+    if (typeof PThread !== 'undefined') PThread.terminateAllThreads();
+    ABORT = true;
+});
+
 }  // namespace
 
 extern "C" {
@@ -41,6 +51,10 @@ EMSCRIPTEN_KEEPALIVE void webBreak(WebPlatform* platform) { platform->takeBreakB
 EMSCRIPTEN_KEEPALIVE void webSaveScreen(WebPlatform* platform) { platform->saveScreen(); }
 
 EMSCRIPTEN_KEEPALIVE void webEndRun(WebPlatform* platform) { platform->endRun(); }
+
+// For a run that did not end when asked (webEndRun): from a task of its
+// own, never from within a call of the program's.
+EMSCRIPTEN_KEEPALIVE void webStopInstance() { stopInstance(); }
 
 }
 

@@ -26,13 +26,19 @@ std::thread WorkerPool::startQuietThread(std::function<void()> body) {
 
 WorkerPool::WorkerPool(StartThread start) : start_(std::move(start)) {}
 
-WorkerPool::~WorkerPool() {
+WorkerPool::~WorkerPool() { endThreads(); }
+
+void WorkerPool::endThreads() {
     std::unique_lock lock(mutex_);
     idle_.wait(lock, [&] { return !busy_; });
     ending_ = true;
+    std::vector<std::thread> ending = std::move(threads_);
+    threads_.clear();
     lock.unlock();
     wake_.notify_all();
-    for (std::thread& thread : threads_) thread.join();
+    for (std::thread& thread : ending) thread.join();
+    lock.lock();
+    ending_ = false;
 }
 
 WorkerPool& WorkerPool::shared() {

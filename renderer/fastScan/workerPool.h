@@ -42,6 +42,10 @@ public:
     // second start waits for the first to finish.
     void start(unsigned helpers, std::function<void()> task);
     void finish();
+    // Waits for the task under way, then ends every thread; a later reserve
+    // starts them again. For a process whose threads must all have returned
+    // before it ends (the page's, whose threads are web workers).
+    void endThreads();
 
 private:
     void serve();

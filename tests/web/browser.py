@@ -78,6 +78,31 @@ class Browser:
             self.process.kill()
         shutil.rmtree(self.profile, ignore_errors=True)
 
+    def rendererMemory(self):
+        """The resident memory of the browser's renderer processes (its
+        pages', their web workers' threads among them), in MB."""
+        children = {}
+        for entry in os.listdir('/proc'):
+            try:
+                with open(f'/proc/{entry}/stat') as stat:
+                    parent = int(stat.read().rsplit(')', 1)[1].split()[1])
+                children.setdefault(parent, []).append(int(entry))
+            except (OSError, ValueError, IndexError):
+                pass
+        total, waiting = 0, [self.process.pid]
+        while waiting:
+            pid = waiting.pop()
+            waiting += children.get(pid, [])
+            try:
+                with open(f'/proc/{pid}/cmdline') as command:
+                    if '--type=renderer' not in command.read():
+                        continue
+                with open(f'/proc/{pid}/status') as status:
+                    total += next(int(line.split()[1]) for line in status if line.startswith('VmRSS:'))
+            except (OSError, StopIteration):
+                pass  # ended meanwhile
+        return total / 1024
+
     def pageUrl(self):
         with urllib.request.urlopen(f'http://127.0.0.1:{self.port}/json/list') as answer:
             pages = [t for t in json.load(answer) if t['type'] == 'page']

@@ -8,6 +8,12 @@ unpacked and served in headless Chromium:
                   page reloads once under its service worker, is then
                   cross-origin isolated, runs the threaded build and draws
                   kalmeron-render's picture for 1, 2, 4, 2, 4
+  beside it:      a page beside the bundle's, with a picture from another
+                  origin (no CORP header), loads it after a visit to the
+                  kalmeron page under its service worker, whether that page
+                  was opened at its own address or as the folder's index;
+                  once the page and its worker are deleted from the host,
+                  the next visit to its address unregisters the worker
   headers:        served with the two isolation headers, the threaded build
                   at once (no reload, no service worker) and the picture
   file://:        no service worker can run: the one-thread build is chosen;
@@ -18,6 +24,7 @@ Usage: python3 bundleTest.py BUNDLE.tar.gz KALMERON-RENDER"""
 import asyncio
 import os
 import re
+import shutil
 import socket
 import subprocess
 import sys
@@ -150,6 +157,62 @@ async def serviceWorkerCase(browser, folder, expectedRgb):
         server.wait(10)
 
 
+OTHER_PAGE = '<!doctype html><title>other</title><img id="picture" src="{picture}">'
+
+
+async def otherPageCase(browser, folder, expectedRgb):
+    work = os.path.dirname(folder)  # beside the bundle's folder, the picture kalmeron-render drew
+    picture = serve(work, isolated=False)  # another origin: another port
+    try:
+        for address in ('index.html', ''):
+            host = tempfile.mkdtemp(dir=work, prefix='host-')
+            shutil.copytree(folder, host, dirs_exist_ok=True)
+            with open(os.path.join(host, 'other.html'), 'w') as page:
+                page.write(OTHER_PAGE.format(picture=f'http://127.0.0.1:{picture.server_address[1]}/expected.png'))
+            server, port = plainServer(host)
+            try:
+                await besideThePage(browser, host, f'http://127.0.0.1:{port}/', address)
+            finally:
+                server.terminate()
+                server.wait(10)
+    finally:
+        picture.shutdown()
+
+
+async def besideThePage(browser, host, origin, address):
+    session, state = await openBundle(browser, origin + address)
+    try:
+        if not (state['isolated'] and state['controlled']):
+            raise Failure(f'/{address}: the page is {state}, not isolated by its service worker')
+        await otherPageLoads(session, origin + 'other.html', f'after /{address}')
+        for name in ('index.html', 'isolationWorker.js'):
+            os.remove(os.path.join(host, name))
+        await session.call('Page.navigate', url=origin + address)
+        await waitFor(f'/{address} deleted', lambda: session.evaluate("document.readyState === 'complete'"), 20)
+        await otherPageLoads(session, origin + 'other.html', f'once /{address} is deleted')
+
+        async def unregistered():
+            return await session.evaluate('navigator.serviceWorker.getRegistrations().then((all) => all.length === 0)')
+        await waitFor(f'the service worker of the deleted /{address} to unregister', unregistered, 20)
+    finally:
+        await session.close()
+
+
+async def otherPageLoads(session, url, when):
+    """The page beside the bundle's shows its cross-origin picture, and is not isolated."""
+    await session.call('Page.navigate', url=url)
+
+    async def settled():
+        return await session.evaluate('''(() => {
+            const image = document.getElementById('picture');
+            return image && image.complete ? { width: image.naturalWidth, isolated: self.crossOriginIsolated } : null;
+        })()''')
+    shown = await waitFor(f'other.html {when}', settled, 20)
+    if shown['width'] != 640 or shown['isolated']:
+        raise Failure(f'other.html {when}: its cross-origin picture is {shown["width"]} pixels wide (0: blocked), '
+                      f'and the page is {"" if shown["isolated"] else "not "}cross-origin isolated')
+
+
 async def headersCase(browser, folder, expectedRgb):
     server = serve(folder, isolated=True)
     try:
@@ -187,7 +250,8 @@ async def fileCase(browser, folder, expectedRgb):
         await session.close()
 
 
-CASES = [('service worker', serviceWorkerCase), ('headers', headersCase), ('file://', fileCase)]
+CASES = [('service worker', serviceWorkerCase), ('beside it', otherPageCase), ('headers', headersCase),
+         ('file://', fileCase)]
 
 
 async def run(bundle, render, work):

@@ -42,6 +42,12 @@ host without the service worker that would isolate it).
            refused, the page says so and the run goes on; Stop ends a
            poster under way, and nothing is saved; a view whose scan ends
            in a run-time error gets the tool's file for it too
+  runs:    100 runs in a row, each ended by the next one's start (Run again,
+           the example link, a new hash) right after its fifth entry, while
+           it draws or on its picture: every one starts, the last draws its
+           picture, and the renderer's memory (its processes' resident
+           memory, after garbage collection) after the last is within a few
+           MB of that after the tenth, with one instance's memory alive
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling), 1366x768 (Fill: Crisp
@@ -693,6 +699,134 @@ async def posterCase(page, work, tools):
             raise Failure(f'the poster of a scan that fails is not kalmeron-render\'s file: {last}')
 
 
+# A hundred runs in a row, each ended by the next: Run again (half of
+# them), the page's example link, a change of the address's hash, each
+# landing right after the fifth entry or while the program draws, and a
+# few on the finished picture.
+RUNS = 100
+TRIGGERS = ['tryLink', 'runAgain', 'hash', 'runAgain']  # the last run's by Run again: the test types it
+MOMENTS = [('entry', 0), ('entry', 50), ('entry', 150), ('entry', 300)]
+FINISHED = ('done', 0)  # every twentieth run's
+
+
+def runsPlan():
+    return [(TRIGGERS[i % len(TRIGGERS)], *(FINISHED if i % 20 == 19 else MOMENTS[i // len(TRIGGERS) % len(MOMENTS)]))
+            for i in range(RUNS)]
+
+
+# The runs after which the renderer's memory is measured: the first few
+# warm the browser's caches (its compiled code, its workers' scripts).
+WARM = 10
+# What the renderer may hold more after the last run than after the warm
+# ones: its allocators' slack; a run left behind holds its instance's
+# memory (64 or 128 MB, tens of MB of it touched) and its workers.
+MEMORY_SLACK_MB = 16
+
+# The page's side of the runs: it counts their starts and entries, and at
+# each run's fifth entry (or finished picture) sets off the next trigger of
+# the plan; every instance's WebAssembly memory is counted while it lives.
+RUNS_HOOK = '''(() => {
+  // started: the runs started since (the one on the page is run 0); fired:
+  // the runs whose ending was set off, each once.
+  const log = window.runLog = { started: 0, fired: 0, plan: PLAN, made: 0, collected: 0 };
+  const alive = new FinalizationRegistry(() => { log.collected += 1; });
+  const seen = new WeakSet();
+  const note = (memory) => {
+    if (!(memory instanceof WebAssembly.Memory) || seen.has(memory)) return;
+    seen.add(memory);
+    alive.register(memory, 0);
+    log.made += 1;
+  };
+  const Memory = WebAssembly.Memory;
+  WebAssembly.Memory = function (...options) {  // the threaded build's, made by its script
+    const memory = new Memory(...options);
+    note(memory);
+    return memory;
+  };
+  WebAssembly.Memory.prototype = Memory.prototype;
+  for (const name of ['instantiate', 'instantiateStreaming']) {
+    const original = WebAssembly[name];
+    WebAssembly[name] = (...args) => original(...args).then((result) => {
+      Object.values((result.instance || result).exports || {}).forEach(note);  // the one-thread build's
+      return result;
+    });
+  }
+  const trigger = (how) => {
+    if (how === 'runAgain') document.getElementById('runAgain').click();
+    else if (how === 'tryLink') document.getElementById('tryLink').click();
+    else location.hash = location.hash === '#1,2,2,2,2' ? '#1,2,4,2,4' : '#1,2,2,2,2';
+  };
+  const next = (at) => {
+    const step = log.plan[log.started];
+    if (!step || step[1] !== at || log.fired > log.started) return;
+    log.fired = log.started + 1;
+    setTimeout(() => trigger(step[0]), step[2]);
+  };
+  kalmeronPage.on('started', () => { log.started += 1; });
+  kalmeronPage.on('entry', ({ entries }) => { if (entries.length === 5) next('entry'); });
+  kalmeronPage.on('done', () => next('done'));
+})()'''
+
+
+async def settledMemory(page):
+    """The renderer's memory once the garbage is collected (the least of a
+    few looks), and how many instances' memories are alive, once those
+    collected have been counted."""
+    async def collected():
+        await page.session.call('HeapProfiler.collectGarbage')
+        await asyncio.sleep(0.2)  # the registry's callbacks; a worker ended in its start takes seconds
+        return await page.session.evaluate('runLog.made - runLog.collected <= 1')
+    try:
+        await waitFor('the memories of the runs before to be collected', collected, 20)
+    except Failure:
+        pass  # told below
+    looks = []
+    for _ in range(3):
+        await page.session.call('HeapProfiler.collectGarbage')
+        await asyncio.sleep(0.2)
+        looks.append(page.browser.rendererMemory())
+    return min(looks), await page.session.evaluate('runLog.made - runLog.collected')
+
+
+async def manyRunsCase(page, work, tools):
+    try:
+        await manyRuns(page, work, tools)
+    finally:
+        # Its links fill the tab's history, which the other cases count in.
+        await page.session.call('Page.resetNavigationHistory')
+
+
+async def manyRuns(page, work, tools):
+    plan = runsPlan()
+    await page.session.evaluate(RUNS_HOOK.replace('PLAN', json.dumps(plan)))
+    for entry in ['1', '2', '2', '2', '2']:  # run 0, the one the page opened with
+        await typeLine(page.session, entry)
+    first = None
+    for run in range(1, RUNS + 1):
+        async def started():
+            return await page.session.evaluate(f'runLog.started >= {run} && kalmeronPage.ready()')
+        try:
+            await waitFor(f'run {run} to start', started, 30)
+        except Failure:
+            how, at, delay = plan[run - 1]
+            raise Failure(f'run {run - 1}, ended by {how} {delay} ms after its {at}: no new run started '
+                          f'(the page says "{await page.title()}")')
+        typedByTheVisitor = plan[run - 1][0] == 'runAgain'
+        if run == WARM:
+            first = await settledMemory(page)
+        if run == RUNS:
+            memory, alive = await settledMemory(page)
+            print(f'     the renderer: {first[0]:.0f} MB after {WARM} runs, {memory:.0f} MB after {RUNS}; '
+                  f'instances\' memories alive: {first[1]}, then {alive}', flush=True)
+            if memory > first[0] + MEMORY_SLACK_MB or alive > 1:
+                raise Failure(f'the renderer holds {memory:.0f} MB after {RUNS} runs, {first[0]:.0f} MB after {WARM}; '
+                              f'{alive} instances\' memories are alive')
+        if typedByTheVisitor:
+            for entry in ['1', '2', '2', '2', '2'] if run < RUNS else ENTRIES:
+                await typeLine(page.session, entry)
+    await expectPicture(page, renderedRgb(work, tools, ENTRIES), f'the run after {RUNS}')
+
+
 async def cannotRun(session, why, remedy='python3 -m http.server 8080'):
     """The page's message, with what to do; the controls that need a program off."""
     async def said():
@@ -736,6 +870,7 @@ CASES = [
     ('gallery: a view, another, then Back', galleryCase, {'picks': (1, 8), 'viewport': (1366, 768, 1, False)}),
     ('gallery on the phone by a tap', galleryCase, {'picks': (3,), 'touch': True, 'viewport': (390, 844, 3, True)}),
     ('poster', posterCase, {}),
+    (f'{RUNS} runs in a row, memory flat', manyRunsCase, {}),
 ]
 
 # The canvas's CSS size for a viewport (width, height, device pixels a CSS
