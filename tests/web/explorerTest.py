@@ -242,12 +242,15 @@ CASES = [('wheel, drag, box, Back, Forward, Start over', mouseCase, False),
 
 
 async def run(webDir, tools, work):
-    browser = Browser(work)
     failures = []
-    try:
-        for threads in (True, False):
-            server = serve(webDir, isolated=threads, missing=() if threads else (WORKER,))
-            url = f'http://127.0.0.1:{server.server_address[1]}/index.html'
+    for threads in (True, False):
+        # A browser of its own for each build: in one shared browser, the
+        # second build's pages got none of the touches sent them (every time,
+        # whichever build came second; no cause found).
+        browser = Browser(work)
+        server = serve(webDir, isolated=threads, missing=() if threads else (WORKER,))
+        url = f'http://127.0.0.1:{server.server_address[1]}/index.html'
+        try:
             for name, case, touch in CASES:
                 name = f'{"threads" if threads else "one thread"}: {name}'
                 page = None
@@ -261,9 +264,9 @@ async def run(webDir, tools, work):
                 finally:
                     if page:
                         await page.session.close()
+        finally:
             server.shutdown()
-    finally:
-        browser.close()
+            browser.close()
     return failures
 
 
