@@ -45,7 +45,9 @@ host without the service worker that would isolate it).
   movie:   a link opened, zoomed in once with the explorer's button, then
            the Movie button with 3 frames: the download is kalmeron-render
            --movie's GIF from the link's view to the zoomed one byte for
-           byte, with its progress shown, the run on the page untouched
+           byte, with its progress shown, the run on the page untouched;
+           where no instance fits, the page says so; Stop ends a movie
+           under way, and nothing is saved
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling), 1366x768 (Fill: Crisp
@@ -710,6 +712,25 @@ async def movieCase(page, work, tools):
     view = (await page.session.evaluate('decodeURIComponent(location.hash.slice(1))')).split(',')
     picture = renderedRgb(work, tools, view)
     await expectPicture(page, picture, 'zoomed in')
+    shown = lambda: page.session.evaluate("document.getElementById('movieState').textContent")  # noqa: E731
+    await page.session.evaluate(NO_INSTANCE)
+    await page.session.evaluate("window.movieBefore = kalmeronMovie.last(); document.getElementById('movie').click()")
+    await waitFor('the movie with no room', lambda: page.session.evaluate(
+        '!kalmeronMovie.making() && kalmeronMovie.last() !== movieBefore'), 60)
+    await page.session.evaluate(NO_INSTANCE_UNDONE)
+    if not (await shown()).startswith('This device has not the memory for a movie'):
+        raise Failure(f'with no room for an instance the page says "{await shown()}"')
+    # Stop, once the movie shows progress: it ends, and nothing is saved.
+    await page.session.evaluate("window.movieBefore = kalmeronMovie.last(); "
+                                "document.getElementById('movieFrames').value = '120'; "
+                                "document.getElementById('movie').click()")
+    await waitFor('the movie\'s progress', lambda: page.session.evaluate(
+        "/: \\d+ %$/.test(document.getElementById('movieState').textContent)"), 60)
+    await page.session.evaluate("document.getElementById('movie').click()")
+    await waitFor('the stopped movie\'s end', lambda: page.session.evaluate(
+        '!kalmeronMovie.making() && kalmeronMovie.last() !== movieBefore'), 120)
+    if (message := await shown()) != 'The movie was stopped.' or os.listdir(page.downloads):
+        raise Failure(f'a stopped movie says "{message}"; the downloads: {os.listdir(page.downloads)}')
     await page.session.evaluate('''(() => {
         window.movieTexts = [];
         const state = document.getElementById('movieState');
@@ -721,7 +742,7 @@ async def movieCase(page, work, tools):
         document.getElementById('movie').click();
     })()''')
     await waitFor('the end of the movie', lambda: page.session.evaluate(
-        '!kalmeronMovie.making() && kalmeronMovie.last() !== null'), 300)
+        '!kalmeronMovie.making() && kalmeronMovie.last().frames === 3'), 300)
     last = await page.session.evaluate('kalmeronMovie.last()')
     if last['status'] != 0 or last['first'] != ENTRIES or last['to'] != view:
         raise Failure(f'the movie from {ENTRIES} to {view} ended with {last}')
