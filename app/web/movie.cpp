@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "app/render/gifWriter.h"
 #include "app/render/movieCommandLine.h"
