@@ -6,7 +6,7 @@
 set(KALMERON_WEB_DEPS ${CMAKE_SOURCE_DIR}/build-web-deps
   CACHE PATH "Where tools/build-web-deps.sh puts the web's C libraries")
 set(deps ${KALMERON_WEB_DEPS})
-set(sharedLibraries ${deps}/lib/libgmp.a ${deps}/lib/libpng16.a ${deps}/lib/libz.a)
+set(sharedLibraries ${deps}/lib/libgmp.a ${deps}/lib/libpng16.a ${deps}/lib/libz.a ${deps}/lib/libgif.a)
 set(threadLibraries ${deps}/lib/libmpfr.a ${sharedLibraries})
 set(singleLibraries ${deps}/single/lib/libmpfr.a ${sharedLibraries})  # MPFR without thread-local storage
 foreach(lib ${threadLibraries} ${singleLibraries})
@@ -45,11 +45,16 @@ add_custom_target(webGlyphs DEPENDS ${GLYPH_SOURCE})
 list(APPEND KALMERON_console_SOURCES ${GLYPH_SOURCE})
 # The poster (app/web/poster.cpp) is kalmeron-render's picture, its command
 # line and its texts: those sources of the tool, without its files, its
-# signals and its main.
-set(posterSources commandLine parameterCheck pictureRows pictureTexts progressLine renderPicture)
+# signals and its main; and a movie (app/web/movie.cpp) its movie's path,
+# frames and GIF, with the few of the explorer's rules that the path uses.
+set(posterSources commandLine parameterCheck pictureRows pictureTexts progressLine renderPicture
+  movieCommandLine moviePath movieFrames gifWriter)
 list(TRANSFORM posterSources PREPEND ${CMAKE_SOURCE_DIR}/app/render/)
 list(TRANSFORM posterSources APPEND .cpp)
 set(KALMERON_render_SOURCES ${posterSources})
+set(movieExploreSources precision shortestDecimal view)
+list(TRANSFORM movieExploreSources PREPEND ${CMAKE_SOURCE_DIR}/explore/)
+list(TRANSFORM movieExploreSources APPEND .cpp)
 # Both programs are built from all the page's layers, each source seeing
 # what its layer may include (cmake/layers.cmake).
 set(WEB_SOURCES)
@@ -58,6 +63,9 @@ foreach(layer platform console model scan fastScan renderer png keyboard web ren
     INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
   list(APPEND WEB_SOURCES ${KALMERON_${layer}_SOURCES})
 endforeach()
+set_source_files_properties(${movieExploreSources} PROPERTIES
+  INCLUDE_DIRECTORIES "${KALMERON_explore_OWN};${KALMERON_explore_SEES}")
+list(APPEND WEB_SOURCES ${movieExploreSources})
 
 # emscripten's optimizing linker needs Debian's node modules (acorn).
 if(NOT DEFINED ENV{NODE_PATH})
@@ -173,7 +181,7 @@ add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
 include(cmake/webGallery.cmake)
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
 set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js exploreRules.js explorer.js links.js
-  gallery.js poster.js)
+  gallery.js poster.js movie.js)
 foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()

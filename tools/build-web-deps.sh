@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Builds the C libraries the web page links (GMP and MPFR for the model's
-# exact path, zlib and libpng for Print Screen) with emscripten, from
+# exact path, zlib and libpng for Print Screen, giflib for movies) with emscripten, from
 # Debian's own source packages, into PREFIX (default build-web-deps/); the
 # one-thread page's MPFR into PREFIX/single.
 # Skips everything when PREFIX already holds them. Fetching the sources
@@ -9,7 +9,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 prefix=$(realpath -m "${1:-build-web-deps}")
-libraries=(lib/libgmp.a lib/libmpfr.a single/lib/libmpfr.a lib/libz.a lib/libpng16.a)
+libraries=(lib/libgmp.a lib/libmpfr.a single/lib/libmpfr.a lib/libz.a lib/libpng16.a lib/libgif.a)
 have=1
 for lib in "${libraries[@]}"; do [ -f "$prefix/$lib" ] || have=0; done
 [ "$have" = 1 ] && exit 0
@@ -85,5 +85,13 @@ src=$(fetch libpng1.6 libpng1.6)
   --prefix="$prefix" CFLAGS="$flags" CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" >/dev/null &&
   emmake make -j"$jobs" libpng16.la >/dev/null &&
   cp .libs/libpng16.a "$prefix/lib/" && cp png.h pngconf.h pnglibconf.h "$prefix/include/")
+}
+# Its own makefile, no configure: the library alone, with the compiler's
+# flags given whole (the makefile's own add -fPIC, which a static
+# WebAssembly library has no use for).
+built libgif.a || {
+src=$(fetch giflib giflib)
+(cd "$src" && emmake make -j"$jobs" libgif.a CC=emcc AR=emar CFLAGS="$flags -std=gnu99 -Wall" >/dev/null &&
+  cp libgif.a "$prefix/lib/" && cp gif_lib.h "$prefix/include/")
 }
 echo "Web libraries in $prefix"

@@ -74,7 +74,7 @@ def unpack(bundle, work):
         if needed not in readme:
             raise Failure(f'the README does not mention {needed}')
     notices = open(os.path.join(folder, 'NOTICES')).read()
-    for part in ('Unifont', 'Highway', 'libpng', 'zlib', 'GMP', 'MPFR', 'Emscripten'):
+    for part in ('Unifont', 'Highway', 'libpng', 'zlib', 'giflib', 'GMP', 'MPFR', 'Emscripten'):
         if part not in notices:
             raise Failure(f'NOTICES says nothing of {part}')
     return folder

@@ -48,6 +48,12 @@ host without the service worker that would isolate it).
            picture, and the renderer's memory (its processes' resident
            memory, after garbage collection) after the last is within a few
            MB of that after the tenth, with one instance's memory alive
+  movie:   a link opened, zoomed in once with the explorer's button, then
+           the Movie button with 3 frames: the download is kalmeron-render
+           --movie's GIF from the link's view to the zoomed one byte for
+           byte, with its progress shown, the run on the page untouched;
+           where no instance fits, the page says so; Stop ends a movie
+           under way, and nothing is saved
   cannot run: a build that fails to load says so and how to serve the page
 And once, whatever the build: the canvas's size at 1920x1080, 1366x625 (the
 whole canvas and the controls without scrolling), 1366x768 (Fill: Crisp
@@ -825,6 +831,68 @@ async def manyRuns(page, work, tools):
             for entry in ['1', '2', '2', '2', '2'] if run < RUNS else ENTRIES:
                 await typeLine(page.session, entry)
     await expectPicture(page, renderedRgb(work, tools, ENTRIES), f'the run after {RUNS}')
+async def movieCase(page, work, tools):
+    await page.session.call('Page.navigate', url=page.url + '#' + ','.join(ENTRIES))
+    await expectPicture(page, renderedRgb(work, tools, ENTRIES), 'the link')
+    await waitFor('the explorer\'s rules', lambda: page.session.evaluate('kalmeronExploreRules.readout !== undefined'), 30)
+    await page.session.evaluate("document.getElementById('zoomIn').click()")
+
+    async def zoomed():
+        return await page.session.evaluate(f'''location.hash !== '#{','.join(ENTRIES)}' &&
+            !document.getElementById('movie').disabled && document.title === 'KALMERON - done' ''')
+    await waitFor('the zoomed view', zoomed, 60)
+    view = (await page.session.evaluate('decodeURIComponent(location.hash.slice(1))')).split(',')
+    picture = renderedRgb(work, tools, view)
+    await expectPicture(page, picture, 'zoomed in')
+    shown = lambda: page.session.evaluate("document.getElementById('movieState').textContent")  # noqa: E731
+    await page.session.evaluate(NO_INSTANCE)
+    await page.session.evaluate("window.movieBefore = kalmeronMovie.last(); document.getElementById('movie').click()")
+    await waitFor('the movie with no room', lambda: page.session.evaluate(
+        '!kalmeronMovie.making() && kalmeronMovie.last() !== movieBefore'), 60)
+    await page.session.evaluate(NO_INSTANCE_UNDONE)
+    if not (await shown()).startswith('This device has not the memory for a movie'):
+        raise Failure(f'with no room for an instance the page says "{await shown()}"')
+    # Stop, once the movie shows progress: it ends, and nothing is saved.
+    await page.session.evaluate("window.movieBefore = kalmeronMovie.last(); "
+                                "document.getElementById('movieFrames').value = '120'; "
+                                "document.getElementById('movie').click()")
+    await waitFor('the movie\'s progress', lambda: page.session.evaluate(
+        "/: \\d+ %$/.test(document.getElementById('movieState').textContent)"), 60)
+    await page.session.evaluate("document.getElementById('movie').click()")
+    await waitFor('the stopped movie\'s end', lambda: page.session.evaluate(
+        '!kalmeronMovie.making() && kalmeronMovie.last() !== movieBefore'), 120)
+    if (message := await shown()) != 'The movie was stopped.' or os.listdir(page.downloads):
+        raise Failure(f'a stopped movie says "{message}"; the downloads: {os.listdir(page.downloads)}')
+    await page.session.evaluate('''(() => {
+        window.movieTexts = [];
+        const state = document.getElementById('movieState');
+        new MutationObserver(() => movieTexts.push(state.textContent))
+            .observe(state, { childList: true, characterData: true, subtree: true });
+        const frames = document.getElementById('movieFrames');
+        frames.add(new Option('3 frames', '3'));
+        frames.value = '3';
+        document.getElementById('movie').click();
+    })()''')
+    await waitFor('the end of the movie', lambda: page.session.evaluate(
+        '!kalmeronMovie.making() && kalmeronMovie.last().frames === 3'), 300)
+    last = await page.session.evaluate('kalmeronMovie.last()')
+    if last['status'] != 0 or last['first'] != ENTRIES or last['to'] != view:
+        raise Failure(f'the movie from {ENTRIES} to {view} ended with {last}')
+    path = os.path.join(page.downloads, last['name'])
+    await waitFor(f'the download of {last["name"]}', lambda: asyncio.sleep(0, os.path.exists(path)), 30)
+    native = os.path.join(work, 'movie.gif')
+    fps = await page.session.evaluate('kalmeronMovie.fps')
+    subprocess.run([tools['render'], '--movie', '--frames', '3', '--fps', str(fps), '--to', *view, '-q',
+                    '-o', native, '--', *ENTRIES], check=True, capture_output=True)
+    with open(path, 'rb') as saved, open(native, 'rb') as made:
+        movie, expected = saved.read(), made.read()
+    if movie != expected:
+        raise Failure(f'{last["name"]} ({len(movie)} bytes) is not kalmeron-render --movie\'s file '
+                      f'({len(expected)} bytes)')
+    texts = await page.session.evaluate('movieTexts')
+    if not any(re.fullmatch(r'Movie, 3 frames: \d+ %', text) for text in texts):
+        raise Failure(f'the movie showed no progress: {texts}')
+    await expectRunGoesOn(page, picture, 'the movie')
 
 
 async def cannotRun(session, why, remedy='python3 -m http.server 8080'):
@@ -871,6 +939,7 @@ CASES = [
     ('gallery on the phone by a tap', galleryCase, {'picks': (3,), 'touch': True, 'viewport': (390, 844, 3, True)}),
     ('poster', posterCase, {}),
     (f'{RUNS} runs in a row, memory flat', manyRunsCase, {}),
+    ('movie', movieCase, {}),
 ]
 
 # The canvas's CSS size for a viewport (width, height, device pixels a CSS
