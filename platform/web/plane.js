@@ -1,4 +1,4 @@
-// The program's plane, computed as the program computes it, for the zoom:
+// The program's plane, computed as the program computes it:
 // every operation rounded to a 64-bit significand (to nearest, ties to even),
 // every store to a single. Values are exact binary fractions in BigInts:
 // { negative, m, e } is (-1)^negative * m * 2^e. And the shortest text of a
@@ -108,37 +108,5 @@ const kalmeronPlane = (() => {
     return String(x);  // never reached: nine digits always read back
   }
 
-  // The five entries that draw the part of `plane`'s picture between
-  // columns left..right and rows top..bottom: the same first step, and the
-  // rates of those columns and rows as the edges. Where the new picture's
-  // last column (row) would not land on the edge's rate itself, the nearest
-  // entry that makes it land there is taken, if there is one close by.
-  function zoomEntries(plane, left, right, top, bottom) {
-    const edge = (low, high, divisor) => {
-      for (let away = 0; away <= 16; ++away) {
-        for (const candidate of away ? [nextSingle(high, away), nextSingle(high, -away)] : [high]) {
-          if (rateAt(divisor, planeStep(candidate, low, divisor), low) === high) return candidate;
-        }
-      }
-      return high;
-    };
-    const xLow = columnRate(plane, left), xHigh = columnRate(plane, right);
-    const yLow = rowRate(plane, top), yHigh = rowRate(plane, bottom);
-    return [plane.firstStep, -xLow, edge(xLow, xHigh, 640), -yLow, edge(yLow, yHigh, 480)];
-  }
-
-  // The single `steps` singles above (below, when negative) `x`.
-  function nextSingle(x, steps) {
-    const view = new DataView(new ArrayBuffer(4));
-    view.setFloat32(0, x);
-    let bits = view.getInt32(0);
-    // Singles in order as integers: negative ones reflected below zero.
-    let ordered = bits < 0 ? -(bits & 0x7FFFFFFF) : bits;
-    ordered += steps;
-    bits = ordered < 0 ? (-ordered | 0x80000000) : ordered;
-    view.setInt32(0, bits);
-    return view.getFloat32(0);
-  }
-
-  return { planeStep, rateAt, planeOf, columnRate, rowRate, entryText, readBack, zoomEntries };
+  return { planeStep, rateAt, planeOf, columnRate, rowRate, entryText, readBack };
 })();
