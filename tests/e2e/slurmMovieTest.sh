@@ -85,14 +85,39 @@ done
 [[ -S $cluster/munge.sock ]] || e2eFail "munged did not start: $(cat "$cluster/munged.err" "$cluster/munged.log" 2>/dev/null)"
 slurmctld -D -f "$SLURM_CONF" >"$cluster/slurmctld.out" 2>&1 &
 daemons+=($!)
-slurmd -D -N localhost -f "$SLURM_CONF" >"$cluster/slurmd.out" 2>&1 &
+# slurmd needs the cgroup file systems that its process sits in. A chroot
+# may have none mounted: as root, slurmd then gets them in a mount
+# namespace of its own, which goes with it (cgroup v2, or the v1
+# hierarchies that /proc/self/cgroup names).
+slurmd=(slurmd -D -N localhost -f "$SLURM_CONF")
+if [[ $(stat -f -c %T /sys/fs/cgroup 2>/dev/null) == sysfs ]]; then
+    [[ $(id -u) -eq 0 ]] || e2eFail "slurmd needs a cgroup file system at /sys/fs/cgroup, and none is mounted"
+    needTool unshare "slurmd's own cgroup file system (Debian: util-linux)"
+    slurmd=(unshare --mount --propagation unchanged sh -c '
+        mount --make-rprivate /sys || exit 1
+        hierarchies=$(cut -d: -f2 /proc/self/cgroup | grep -v "^$")
+        if [ -z "$hierarchies" ]; then
+            mount -t cgroup2 cgroup2 /sys/fs/cgroup || exit 1
+        else
+            mount -t tmpfs cgroup /sys/fs/cgroup || exit 1
+            for h in $hierarchies; do
+                case $h in
+                name=*) folder=${h#name=} options=none,$h ;;
+                *) folder=$h options=$h ;;
+                esac
+                mkdir -p "/sys/fs/cgroup/$folder" && mount -t cgroup -o "$options" cgroup "/sys/fs/cgroup/$folder" || exit 1
+            done
+        fi
+        exec "$@"' sh "${slurmd[@]}")
+fi
+"${slurmd[@]}" >"$cluster/slurmd.out" 2>&1 &
 daemons+=($!)
 for _ in $(seq 150); do
     [[ "$(sinfo -h -o %T 2>/dev/null)" == idle ]] && break
     sleep 0.2
 done
 [[ "$(sinfo -h -o %T 2>/dev/null)" == idle ]] ||
-    e2eFail "the one-node cluster is not up: $(sinfo 2>&1; tail -5 "$cluster"/slurm*.log "$cluster"/*.out)"
+    e2eFail "the one-node cluster is not up: $(sinfo 2>&1; tail -n 5 "$cluster"/slurm*.log "$cluster"/*.out)"
 
 movie=(--frames 48 --fps 12 --to 1 -2.5 3.5 -2.75 3.5)
 numbers=(1 2 4 2 4)
