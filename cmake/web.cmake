@@ -181,7 +181,7 @@ add_custom_target(webFavicon ALL DEPENDS ${WEB_DIR}/favicon.png)
 include(cmake/webGallery.cmake)
 configure_file(platform/web/index.html ${WEB_DIR}/index.html @ONLY)
 set(WEB_PAGE_FILES page.css page.js layout.js plane.js keypad.js runStatus.js exploreRules.js explorer.js links.js
-  gallery.js poster.js movie.js)
+  gallery.js sideFile.js poster.js movie.js)
 foreach(file ${WEB_PAGE_FILES})
   configure_file(platform/web/${file} ${WEB_DIR}/${file} COPYONLY)
 endforeach()
