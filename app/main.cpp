@@ -7,7 +7,7 @@
 #include "explore/gestures.h"
 #include "explore/runController.h"
 #include "platform/sdl/sdlPlatform.h"
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 #include "renderer/runProcess.h"
 
 using namespace kalmeron;

@@ -4,7 +4,7 @@
 
 #include "app/common/standardStreams.h"
 #include "platform/quotedArgument.h"
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 #include "renderer/versionNotice.h"
 
 namespace kalmeron {

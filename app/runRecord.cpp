@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/quotedArgument.h"
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 
 namespace kalmeron {
 

@@ -77,15 +77,19 @@ endfunction()
 
 # renderer → console → the platform interface (platform/*.h) ← the
 # platform's implementations; the programs on top. The renderer in four:
-# the program (main sequence, entries, run) → the fast scan → the reference
+# the program (main sequence, run) → the fast scan → the reference
 # scan → the numeric model; the fast scan must give the reference scan's
 # picture bit for bit, and neither of those two sees the one above it.
+# Beside them the entry stage (prompt, line editing, reading a single, and
+# back to text), which sees the console alone: a typed line never meets the
+# plane, and the command lines and the explorer read entries through it.
 kalmeronLayer(platform FOLDERS platform)
 kalmeronLayer(console FOLDERS console SEES platform)
 kalmeronLayer(model FOLDERS renderer/model SEES console)
 kalmeronLayer(scan FOLDERS renderer/scan SEES model)
 kalmeronLayer(fastScan FOLDERS renderer/fastScan PRIVATE renderer/fastScan/private SEES scan platform)
-kalmeronLayer(renderer FOLDERS renderer SEES fastScan console platform)
+kalmeronLayer(entry FOLDERS renderer/entry SEES console)
+kalmeronLayer(renderer FOLDERS renderer SEES entry fastScan console platform)
 kalmeronLayer(fake FOLDERS platform/fake SEES platform)
 kalmeronLayer(png FOLDERS platform/png SEES platform)
 # The PC keyboard, whatever the keys come from (the window, the page, the terminal).

@@ -58,7 +58,7 @@ list(TRANSFORM movieExploreSources APPEND .cpp)
 # Both programs are built from all the page's layers, each source seeing
 # what its layer may include (cmake/layers.cmake).
 set(WEB_SOURCES)
-foreach(layer platform console model scan fastScan renderer png keyboard web render webApp)
+foreach(layer platform console model scan fastScan entry renderer png keyboard web render webApp)
   set_source_files_properties(${KALMERON_${layer}_SOURCES} PROPERTIES
     INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
   list(APPEND WEB_SOURCES ${KALMERON_${layer}_SOURCES})
@@ -154,7 +154,7 @@ foreach(layer explore exploreWeb)
     INCLUDE_DIRECTORIES "${KALMERON_${layer}_OWN};${KALMERON_${layer}_SEES}")
 endforeach()
 add_executable(kalmeron-explore ${KALMERON_explore_SOURCES} ${KALMERON_exploreWeb_SOURCES}
-  renderer/checkEntry.cpp renderer/parseNumber.cpp renderer/entryText.cpp renderer/model/exactModel.cpp)
+  renderer/entry/checkEntry.cpp renderer/entry/parseNumber.cpp renderer/entry/entryText.cpp renderer/model/exactModel.cpp)
 useWebCompiling(kalmeron-explore)
 target_link_options(kalmeron-explore PRIVATE -sMODULARIZE=1 -sEXPORT_NAME=kalmeronExploreModule
   -sENVIRONMENT=web,worker,node -sALLOW_MEMORY_GROWTH=1 -sEXPORTED_FUNCTIONS=_malloc,_free

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 
 namespace kalmeron {
 

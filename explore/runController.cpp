@@ -3,7 +3,7 @@
 #include "explore/gestures.h"
 #include "explore/precision.h"
 #include "explore/readout.h"
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 
 namespace kalmeron {
 

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <limits>
 
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 
 namespace kalmeron {
 

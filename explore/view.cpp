@@ -1,6 +1,6 @@
 #include "explore/view.h"
 
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 #include "renderer/model/exactModel.h"
 
 namespace kalmeron {

@@ -3,6 +3,7 @@
 #include "console/keyboard.h"
 #include "renderer/scan/codePlaces.h"
 #include "renderer/consoleEnv.h"
+#include "renderer/entry/promptNumber.h"
 #include "renderer/fastScan/parallelScan.h"
 
 namespace kalmeron {

@@ -2,7 +2,7 @@
 
 #include "consoleFixture.h"
 #include "console/runTimeError.h"
-#include "renderer/editLine.h"
+#include "renderer/entry/editLine.h"
 
 using namespace kalmeron;
 

@@ -6,8 +6,8 @@
 #include <cmath>
 #include <limits>
 
-#include "renderer/checkEntry.h"
-#include "renderer/entryText.h"
+#include "renderer/entry/checkEntry.h"
+#include "renderer/entry/entryText.h"
 
 using namespace kalmeron;
 

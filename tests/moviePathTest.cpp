@@ -11,7 +11,7 @@
 #include "app/render/movieFrames.h"
 #include "app/render/moviePath.h"
 #include "app/render/movieProgress.h"
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 
 using namespace kalmeron;
 

@@ -7,7 +7,7 @@
 #include <cmath>
 
 #include "explore/shortestDecimal.h"
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 
 using namespace kalmeron;
 

@@ -6,7 +6,7 @@
 #include "explore/precision.h"
 #include "explore/shortestDecimal.h"
 #include "explore/view.h"
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 #include "renderer/model/exactModel.h"
 #include "renderer/scan/screenSize.h"
 

@@ -1,8 +1,8 @@
 #include "app/render/parameterCheck.h"
 
 #include "platform/quotedArgument.h"
-#include "renderer/checkEntry.h"
-#include "renderer/parameterEntries.h"
+#include "renderer/entry/checkEntry.h"
+#include "renderer/entry/parameterEntries.h"
 
 namespace kalmeron {
 

@@ -1,6 +1,6 @@
 #include "app/render/pictureTexts.h"
 
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 
 namespace kalmeron {
 

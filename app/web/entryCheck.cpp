@@ -2,7 +2,7 @@
 // only up to the first one the prompt will refuse, and the visitor types on.
 #include <emscripten.h>
 
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 
 extern "C" {
 

@@ -1,6 +1,6 @@
 #include "app/web/poster.h"
 #include "platform/web/webPlatform.h"
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 #include "renderer/fastScan/workerPool.h"
 #include "renderer/runProcess.h"
 

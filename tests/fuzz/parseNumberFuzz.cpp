@@ -2,7 +2,7 @@
 // line: the position stays inside it, a success is a finite single, the result
 // depends only on the text it consumed, and plain decimals agree with the C
 // library's correctly rounded conversion.
-#include "renderer/parseNumber.h"
+#include "renderer/entry/parseNumber.h"
 
 #include <bit>
 #include <cmath>

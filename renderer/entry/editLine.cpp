@@ -1,4 +1,4 @@
-#include "renderer/editLine.h"
+#include "renderer/entry/editLine.h"
 
 #include <algorithm>
 

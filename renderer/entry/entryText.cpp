@@ -1,4 +1,4 @@
-#include "renderer/entryText.h"
+#include "renderer/entry/entryText.h"
 
 #include <algorithm>
 #include <bit>
@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 
 namespace kalmeron {
 

@@ -1,6 +1,6 @@
-#include "renderer/checkEntry.h"
+#include "renderer/entry/checkEntry.h"
 
-#include "renderer/parseNumber.h"
+#include "renderer/entry/parseNumber.h"
 
 namespace kalmeron {
 

@@ -1,6 +1,11 @@
-#include "renderer/editLine.h"
-#include "renderer/program.h"
-#include "renderer/checkEntry.h"
+#include "renderer/entry/promptNumber.h"
+
+#include <optional>
+#include <string>
+
+#include "console/runTimeError.h"
+#include "renderer/entry/checkEntry.h"
+#include "renderer/entry/editLine.h"
 
 namespace kalmeron {
 

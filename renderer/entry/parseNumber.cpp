@@ -1,4 +1,4 @@
-#include "renderer/parseNumber.h"
+#include "renderer/entry/parseNumber.h"
 
 #include <charconv>
 #include <cmath>
