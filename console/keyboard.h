@@ -1,11 +1,21 @@
 #pragma once
-// The program's reads of the keyboard queue. Waits block on the queue
-// instead of spinning; what the program sees is the same as a polling loop.
+// The console's side of the keyboard: the watcher that sees every stroke
+// before the keyboard queue, and the program's reads of that queue. Waits
+// block on the queue instead of spinning; what the program sees is the same
+// as a polling loop.
 #include <optional>
 
 #include "console/console.h"
+#include "console/runTimeState.h"
+#include "platform/pcKey.h"
 
 namespace kalmeron {
+
+// Sees every key press and release before the keyboard queue, as the
+// keyboard interrupt would: takes out the break and pause combinations.
+// Returns true when the stroke is swallowed. Only records; never blocks.
+// Runs on whichever thread delivers the stroke, under the platform's lock.
+bool keyboardWatcher(RunTimeState& runTime, const KeyStroke& stroke);
 
 // The oldest waiting key, removed from the queue; never waits.
 std::optional<PcKey> pollKey(Console& console);

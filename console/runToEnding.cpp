@@ -5,7 +5,7 @@
 #include <thread>
 
 #include "console/floatingPoint.h"
-#include "console/keyboardWatcher.h"
+#include "console/keyboard.h"
 
 namespace kalmeron {
 

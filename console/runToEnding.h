@@ -1,6 +1,13 @@
 #pragma once
 // Start-up, the run, and every way it ends: the report or "*Break*", and
 // the termination.
+// The endings' family lives apart by layer: the error and the break that
+// unwind the program (runTimeError.h), raised on every floor; the endings
+// from outside, the close button and the interrupt (platform/runEnding.h),
+// which the window and the page send and which see no console; a run-time
+// error's cause in words (renderer/errorCause.h), which only the renderer's
+// variables tell; the terminal's hand-back (platform/terminal/terminal.h)
+// and the record line (app/runRecord.h), the window program's alone.
 #include <functional>
 #include <string>
 

@@ -3,6 +3,14 @@
 // events, the terminal's keys, the interrupt signal, the close button, the
 // page, a test's script): the keyboard watcher sees it first, and the key of
 // a press it lets pass goes to the key queue.
+// The keys' family lives apart by layer: the PC key and stroke (pcKey.h)
+// and the queue (keyQueue.h) here, in the interface every side sees; each
+// keyboard's events put in the PC's terms in platform/keyboard/, which the
+// window and the page share and the fuzzers build without SDL; SDL's events
+// and the terminal's reader in platform/sdl/, the DOM's in platform/web/
+// (the window and the page share no file); the watcher and the program's
+// reads in console/keyboard.h, beside the run-time flags they raise; the
+// line editor's keys in renderer/entry/editLine.cpp.
 #include <functional>
 #include <mutex>
 #include <optional>

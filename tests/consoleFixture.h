@@ -7,7 +7,7 @@
 
 #include "console/console.h"
 #include "console/font.h"
-#include "console/keyboardWatcher.h"
+#include "console/keyboard.h"
 #include "platform/fake/fakePlatform.h"
 #include "renderer/scan/codePlaces.h"
 

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/keyboardWatcher.h"
+#include "console/keyboard.h"
 #include "platform/keyRouter.h"
 #include "platform/runEnding.h"
 

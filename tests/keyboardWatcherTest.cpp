@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "console/keyboardWatcher.h"
+#include "console/keyboard.h"
 #include "console/runTimeError.h"
 #include "platform/keyQueue.h"
 

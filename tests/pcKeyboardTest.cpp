@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/keyboard/cp437Text.h"
+#include "platform/keyboard/typedText.h"
 #include "platform/keyboard/pcKeyboard.h"
 #include "sdlEvents.h"
 

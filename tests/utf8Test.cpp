@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "platform/keyboard/utf8.h"
+#include "platform/keyboard/typedText.h"
 
 using namespace kalmeron;
 

@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <optional>
 
-#include "platform/keyboard/cp437Text.h"
-#include "platform/keyboard/utf8.h"
+#include "platform/keyboard/typedText.h"
 
 namespace kalmeron {
 

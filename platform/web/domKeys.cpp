@@ -1,6 +1,6 @@
 #include "platform/web/domKeys.h"
 
-#include "platform/keyboard/utf8.h"
+#include "platform/keyboard/typedText.h"
 
 namespace kalmeron {
 

@@ -1,11 +1,14 @@
 #pragma once
-// UTF-8 decoding, for what the keyboards type: the window's and the page's
-// text, the terminal's bytes. Only well-formed UTF-8 is a character: no
+// What the keyboards type, from UTF-8 (the window's and the page's text,
+// the terminal's bytes) to code page 437, the character set the screen
+// shows and the keys type. Only well-formed UTF-8 is a character: no
 // overlong form, no surrogate, nothing past U+10FFFF.
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace kalmeron {
 
@@ -24,5 +27,10 @@ bool utf8SecondByteFits(uint8_t lead, uint8_t byte);
 // well-formed character is skipped alone, so a broken sequence loses only
 // itself.
 std::u32string codePointsOf(std::string_view text);
+
+// The code page 437 code that shows `codePoint`, if there is one (0 never is).
+std::optional<uint8_t> cp437FromUnicode(char32_t codePoint);
+// Typed text in code page 437; characters it cannot show are left out.
+std::vector<uint8_t> cp437FromUtf8(std::string_view text);
 
 }  // namespace kalmeron
