@@ -1,7 +1,7 @@
 // The GNU MPFR calls of the exact path (renderer/model/exactModel.cpp),
 // standing in for libmpfr's own, which they load at the first call: most
-// pictures never take the exact path, and loading libmpfr and libgmp with
-// the program costs a cheap picture a good part of its run.
+// pictures never take the exact path, and a cheap picture takes a few
+// milliseconds, in which mapping and relocating libmpfr shows.
 // Linked into kalmeron-render alone; everything else links libmpfr itself.
 // The Debian package still depends on libmpfr (cmake/debianPackage.cmake).
 #include <dlfcn.h>
