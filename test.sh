@@ -46,6 +46,10 @@ wanted() {
 tools/install-deps.sh test || exit 1  # nothing else can run without them
 jobs=$(nproc)
 
+# Warnings in the project's own code fail every build here (by hand:
+# cmake --preset NAME -DKALMERON_WERROR=ON).
+strict=(-DKALMERON_WERROR=ON)
+
 failed=()
 # stage NAME COMMAND...: runs one stage and notes it when it fails.
 stage() {
@@ -56,13 +60,13 @@ stage() {
 }
 
 normal() {
-  cmake --preset normal >/dev/null &&
+  cmake --preset normal "${strict[@]}" >/dev/null &&
     cmake --build --preset normal -j"$jobs" &&
     ctest --preset normal -j"$jobs"
 }
 
 sanitized() {
-  cmake --preset sanitize >/dev/null &&
+  cmake --preset sanitize "${strict[@]}" >/dev/null &&
     cmake --build --preset sanitize -j"$jobs" &&
     ctest --preset sanitize -j"$jobs"
 }
@@ -70,7 +74,7 @@ sanitized() {
 # The tests where threads meet (the parallel scan, the watcher and the key
 # router, pause and break, the endings) once more under ThreadSanitizer.
 threaded() {
-  cmake --preset tsan >/dev/null &&
+  cmake --preset tsan "${strict[@]}" >/dev/null &&
     cmake --build --preset tsan -j"$jobs" &&
     ctest --preset tsan -j"$jobs"
 }
@@ -81,7 +85,7 @@ threaded() {
 # x86-64's alone.
 aarch64() {
   tools/install-deps.sh aarch64 &&
-    cmake --preset aarch64 >/dev/null &&
+    cmake --preset aarch64 "${strict[@]}" >/dev/null &&
     cmake --build --preset aarch64 -j"$jobs" &&
     ctest --preset aarch64 -j"$jobs" &&
     tests/aarch64/samePictures.sh build/kalmeron-render build-aarch64/kalmeron-render
@@ -98,7 +102,7 @@ package() {
 # then its bundle for static hosts, unpacked and served as a host would.
 web() {
   tools/install-deps.sh web &&
-    cmake --preset web >/dev/null &&
+    cmake --preset web "${strict[@]}" >/dev/null &&
     cmake --build --preset web -j"$jobs" &&
     ctest --preset web &&
     /usr/bin/python3 tests/web/webPageTest.py build-web/web build/kalmeron-render build/frameDump &&

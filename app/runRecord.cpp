@@ -36,7 +36,7 @@ std::string startedAs(const char* argv0) {
 std::string runRecordLine(std::string_view command, const SdlPlatform::RunRecord& record) {
     if (record.report.empty()) return {};
     std::string line(command);
-    for (float entry : record.entries) line += " " + entryText(entry);
+    for (float entry : record.entries) line.append(" ").append(entryText(entry));
     line += ": ";
     // The finished picture waits for its key, and the break is one of the
     // ways to give it: the picture was not cut short.

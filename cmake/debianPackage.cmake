@@ -22,6 +22,14 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION graphics)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# kalmeron-render loads libmpfr and libhwy at their first use
+# (app/render/mpfrOnDemand.cpp, highwayOnDemand.cpp): it has no link to them
+# for dpkg-shlibdeps to find. The window's program links both, which puts
+# them in Depends; a build without the window names them here.
+if(NOT KALMERON_WINDOW AND DEFINED KALMERON_MPFR_SONAME)
+  string(REGEX REPLACE "^lib(.*)\\.so\\.([0-9]+)$" "lib\\1\\2" mpfrPackage "${KALMERON_MPFR_SONAME}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${mpfrPackage} (>= ${MPFR_VERSION}), libhwy${hwyMajor} (>= ${HWY_VERSION})")
+endif()
 # Videos load FFmpeg's libraries at their first use (app/render/videoWriter.cpp):
 # no link for dpkg-shlibdeps to find, so they are named here. Without them
 # kalmeron-render makes GIFs and PNGs, and says what a video needs.

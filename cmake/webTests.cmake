@@ -16,6 +16,8 @@ useWebCompiling(webLaneTests)
 target_compile_options(webLaneTests PRIVATE -fexceptions)
 set_source_files_properties(tests/pointLanesTest.cpp PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR})
 target_include_directories(webLaneTests PRIVATE ${GTEST_ROOT}/include ${GTEST_ROOT})
+set_source_files_properties(${GTEST_ROOT}/src/gtest-all.cc ${GTEST_ROOT}/src/gtest_main.cc PROPERTIES
+  COMPILE_OPTIONS -Wno-error)  # not our code: its warnings stay warnings
 # Synchronous compilation: this emscripten's asynchronous path fetches the
 # module by URL, which node's fetch refuses for a file path.
 target_link_options(webLaneTests PRIVATE -fexceptions -sENVIRONMENT=node -sEXIT_RUNTIME=1

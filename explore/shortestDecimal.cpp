@@ -185,7 +185,7 @@ std::string decimalText(bool negative, const std::string& digits, int exponent) 
     int n = static_cast<int>(digits.size());
     if (exponent < -6 || exponent >= 9) {
         text += digits.substr(0, 1);
-        if (n > 1) text += "." + digits.substr(1);
+        if (n > 1) text.append(".").append(digits, 1);
         return text + "e" + std::to_string(exponent);
     }
     if (exponent < 0) return text + "0." + std::string(static_cast<size_t>(-exponent - 1), '0') + digits;

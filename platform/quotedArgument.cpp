@@ -42,11 +42,11 @@ std::string printableText(std::string_view text) {
 }
 
 std::string quotedArgument(std::string_view argument) {
-    if (argument.size() <= longestQuote) return "'" + printableText(argument) + "'";
+    if (argument.size() <= longestQuote) return std::string("'").append(printableText(argument)).append("'");
     // Cut between characters, not inside one.
     size_t cut = longestQuote;
     while (cut > 0 && (static_cast<unsigned char>(argument[cut]) & 0xC0) == 0x80) --cut;
-    return "'" + printableText(argument.substr(0, cut)) + "...'";
+    return std::string("'").append(printableText(argument.substr(0, cut))).append("...'");
 }
 
 }  // namespace kalmeron

@@ -331,16 +331,32 @@ TEST(NumericModel, RateAndStepMatchTheExactPath) {
 #endif
         compare("rate", model, exact, x87, describe(step, base) + " index " + std::to_string(index));
 
-        if (i % 64 != 0) continue;  // the plane's steps: always the exact path
-        auto divisor = static_cast<int16_t>(i % 128 == 0 ? 640 : 1 + o.below(1000));
-        float high = o.anySingle(), low = i % 3 ? o.anySingle() : o.ulpsFrom(high, 4);
-        Result planeModel = fromModel([&] { return planeStep(high, low, divisor, CodePlace::xStep); });
+    }
+}
+
+// The plane's steps: edges of every magnitude, edges a few ulps apart, and
+// edges of few bits (quotients on ties), by the screen's sides at every
+// scale and by any divisor.
+TEST(NumericModel, PlaneStepMatchesTheExactPath) {
+    Operands o(6);
+    for (int i = 0; i < operandsPerStep / 4; ++i) {
+        auto divisor = static_cast<int16_t>(i % 4 == 0 ? (i % 8 ? 640 : 480) * (1 + o.below(32)) : 1 + o.below(32767));
+        float high, low;
+        switch (i % 5) {
+        case 0: high = o.anySingle(), low = o.anySingle(); break;
+        case 1: high = o.uniform(-40, 40), low = o.uniform(-40, 40); break;
+        case 2: high = o.anySingle(), low = o.ulpsFrom(high, 4); break;
+        case 3: high = o.fewBits(), low = o.fewBits(); break;
+        default: high = o.subnormal(), low = i % 2 ? o.subnormal() : o.anySingle(); break;
+        }
+        Result model = fromModel([&] { return planeStep(high, low, divisor, CodePlace::xStep); });
 #if KALMERON_X87_REFERENCE
-        Result planeX87 = fromStored(x87::planeStep(high, low, divisor));
+        Result x87 = fromStored(x87::planeStep(high, low, divisor));
 #else
-        Result planeX87 = planeModel;
+        Result x87 = model;
 #endif
-        ASSERT_EQ(planeModel, planeX87) << describe(high, low) << " / " << divisor;
+        compare("plane step", model, fromStored(exactModel::planeStep(high, low, divisor)), x87,
+                describe(high, low) + " / " + std::to_string(divisor));
     }
 }
 

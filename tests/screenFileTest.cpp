@@ -51,7 +51,7 @@ std::map<std::string, std::string> textsOf(const fs::path& path) {
 }
 
 // As the program writes its entries: whatever it is, the picture must carry that.
-std::string bracketed(float value) { return "<" + std::to_string(value) + ">"; }
+std::string bracketed(float value) { return std::string("<").append(std::to_string(value)).append(">"); }
 
 class ScreenFileTest : public ::testing::Test {
 protected:

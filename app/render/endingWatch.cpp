@@ -67,8 +67,8 @@ EndingWatch::EndingWatch(UnfinishedFile& unfinished) : unfinished_(unfinished) {
     firstSignal_ = 0;
 }
 
-EndingWatch::~EndingWatch() {
-    if (!firstSignal_) return;
+void EndingWatch::finish() {
+    if (!firstSignal_ || stopping_.load()) return;
     // One that came before the end, but that the watch has not taken yet
     // (its thread not scheduled since), still ends the run.
     sigset_t pending;
@@ -76,6 +76,11 @@ EndingWatch::~EndingWatch() {
         for (int signal = 1; signal < NSIG; ++signal)
             if (sigismember(&signals_, signal) == 1 && sigismember(&pending, signal) == 1) endRun(unfinished_, signal);
     stopping_.store(true);
+}
+
+EndingWatch::~EndingWatch() {
+    if (!firstSignal_) return;
+    finish();
     pthread_kill(thread_, firstSignal_);
     pthread_join(thread_, nullptr);
 }

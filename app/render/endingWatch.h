@@ -28,7 +28,12 @@ public:
     // or memory), the signals keep their default actions: they end the tool
     // as ever, but may leave the unfinished file.
     explicit EndingWatch(UnfinishedFile& unfinished);
-    ~EndingWatch();  // stops watching; the signals stay blocked till exit
+    // Stops watching, the thread joined; the signals stay blocked till exit.
+    ~EndingWatch();
+    // Stops watching and leaves the thread to end with the process, which
+    // spares the run a wake-up of it and a wait for it: for a process that
+    // ends next without destroying the watch or the record (std::exit).
+    void finish();
     EndingWatch(const EndingWatch&) = delete;
     EndingWatch& operator=(const EndingWatch&) = delete;
 

@@ -28,5 +28,9 @@ int main(int argc, char** argv) {
     bool plainTerminal = !term || std::string_view(term) == "dumb";
     RenderStreams streams{stdout, stderr, isatty(STDERR_FILENO) == 1, isatty(STDOUT_FILENO) == 1,
                           ProgressClock::now(), plainTerminal};
-    return runRender(args, streams, unfinished);
+    int status = runRender(args, streams, unfinished);
+    // Out without destroying the watch and the record, which its thread
+    // may still read: it ends with the process, not joined.
+    watch.finish();
+    std::exit(status);
 }

@@ -35,7 +35,7 @@ void MovieProgress::show(int framesDone, int frames, ProgressClock::time_point n
 
 void MovieProgress::erase() {
     if (drawnLength == 0) return;
-    std::fputs(("\r" + std::string(drawnLength, ' ') + "\r").c_str(), out);
+    std::fprintf(out, "\r%*s\r", static_cast<int>(drawnLength), "");
     std::fflush(out);
     drawnLength = 0;
 }

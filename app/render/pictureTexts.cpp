@@ -6,9 +6,9 @@ namespace kalmeron {
 
 std::string drawingCommand(const PlaneParameters& parameters, int scale) {
     std::string line = "kalmeron-render";
-    if (scale != 1) line += " --scale " + std::to_string(scale);
+    if (scale != 1) line.append(" --scale ").append(std::to_string(scale));
     for (float value : {parameters.firstStep, parameters.x1, parameters.x2, parameters.y1, parameters.y2})
-        line += " " + entryText(value);
+        line.append(" ").append(entryText(value));
     return line;
 }
 

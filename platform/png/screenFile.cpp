@@ -13,7 +13,7 @@ std::vector<PngText> screenTexts(const std::vector<float>& entries, EntryText en
     std::vector<PngText> texts;
     if (entries.size() >= 5 && entryText) {
         std::string line = "kalmeron";
-        for (size_t i = 0; i < 5; ++i) line += " " + entryText(entries[i]);
+        for (size_t i = 0; i < 5; ++i) line.append(" ").append(entryText(entries[i]));
         texts.push_back({"Comment", line});
     }
     texts.push_back({"Software", std::string("kalmeron ") + KALMERON_VERSION});

@@ -2,7 +2,7 @@
 // The numeric model computed exactly: every operation rounded to a 64-bit
 // significand, to nearest with ties to even, the logarithm included, then
 // the store to a single. The fast binary64 steps fall back on these where
-// they cannot prove their result; the plane's steps always take them.
+// they cannot prove their result.
 //
 // Each gives the stored single, or `overflows` when the store would exceed
 // the largest single. Safe to call from any thread.

@@ -114,11 +114,21 @@ inline float rateAt(int16_t index, float step, float base, CodePlace where) {
         [&] { return sumIsExact(product, base, t); }, where);
 }
 
-// (high - low) / divisor: twice a run, so always exact.
+// (high - low) / divisor. A difference that binary64 holds exactly is
+// extended's too, and the quotient then rounds once in each format, as in
+// divideSingle; a difference that binary64 rounds (edges more than 2^29
+// apart in scale) takes the exact path. Twice a run, but the exact path's
+// library is not loaded for a picture that never needs it otherwise.
 inline float planeStep(float high, float low, int16_t divisor, CodePlace where) {
     if (divisor == 0) [[unlikely]]
         raiseError(errorNumber::divisionByZero, where);
-    return settle(exactModel::planeStep(high, low, divisor), where);
+    double difference = double(high) - double(low);
+    if (!sumIsExact(high, -double(low), difference)) [[unlikely]]
+        return settle(exactModel::planeStep(high, low, divisor), where);
+    double t = difference / double(divisor);
+    return decideSingleOfTwoRoundings(
+        t, [&] { return exactModel::planeStep(high, low, divisor); },
+        [&] { return productIsExact(t, divisor, difference); }, where);
 }
 
 // value / divisor. By a power of two the quotient is the exact one rounded
