@@ -63,3 +63,25 @@ function(kalmeronTests layer)
   file(CONFIGURE OUTPUT ${labels} CONTENT "${labelling}" @ONLY)
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES ${labels})  # after the discovered tests
 endfunction()
+
+# kalmeronTestProbes(LAYER:HEADER...): the tests hold to the layers too. A
+# source compiled as LAYER's tests are does not find HEADER (a header above
+# the layer, or a fixture of a layer above it); each probe is built by its
+# test only, as the layers' own probes are.
+function(kalmeronTestProbes)
+  foreach(probe ${ARGN})
+    string(REPLACE ":" ";" probe ${probe})
+    list(GET probe 0 layer)
+    list(GET probe 1 header)
+    string(MAKE_C_IDENTIFIER ${layer}Tests_${header} name)
+    file(CONFIGURE OUTPUT ${CMAKE_BINARY_DIR}/layerProbes/${name}.cpp CONTENT "#include \"${header}\"\n")
+    add_library(testProbe_${name} OBJECT EXCLUDE_FROM_ALL ${CMAKE_BINARY_DIR}/layerProbes/${name}.cpp)
+    target_include_directories(testProbe_${name} PRIVATE $<TARGET_PROPERTY:${layer}Tests,INCLUDE_DIRECTORIES>)
+    target_link_libraries(testProbe_${name} PRIVATE $<TARGET_PROPERTY:${layer}Tests,LINK_LIBRARIES>)
+    add_test(NAME layers.${layer}TestsSeeNo.${header}
+      COMMAND ${CMAKE_COMMAND} --build ${CMAKE_BINARY_DIR} --target testProbe_${name})
+    set_tests_properties(layers.${layer}TestsSeeNo.${header} PROPERTIES
+      PASS_REGULAR_EXPRESSION "${header}'?:? (No such file or directory|file not found)" RESOURCE_LOCK buildTree
+      TIMEOUT ${testTimeout} LABELS layers)
+  endforeach()
+endfunction()
