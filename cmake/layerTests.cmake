@@ -85,3 +85,21 @@ function(kalmeronTestProbes)
       TIMEOUT ${testTimeout} LABELS layers)
   endforeach()
 endfunction()
+
+# kalmeronEveryTestBuilt([folder...]): fails the configuration where a test
+# source would be built by no binary (one in tests/ itself, or in a folder
+# with no kalmeronTests), but for the folders named, left out of this build.
+function(kalmeronEveryTestBuilt)
+  file(GLOB loose CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*Test.cpp)
+  if(loose)
+    message(FATAL_ERROR "tests of no layer, to move to tests/LAYER/: ${loose}")
+  endif()
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/*/*Test.cpp)
+  foreach(source ${sources})
+    get_filename_component(folder ${source} DIRECTORY)
+    get_filename_component(folder ${folder} NAME)
+    if(NOT TARGET ${folder}Tests AND NOT folder IN_LIST ARGN)
+      message(FATAL_ERROR "${source}: no test binary for tests/${folder}/ (kalmeronTests(${folder}))")
+    endif()
+  endforeach()
+endfunction()
