@@ -7,14 +7,16 @@ find_path(GTEST_ROOT src/gtest-all.cc PATHS /usr/src/googletest/googletest
 find_program(NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
 # The layers' sources keep the include paths web.cmake gave them; the test
-# looks into every layer, as the native tests do.
-add_executable(webLaneTests tests/pointLanesTest.cpp ${KALMERON_model_SOURCES} ${KALMERON_fastScan_SOURCES}
+# sees what the fast scan's own sources see, and its layer's fixtures, as
+# natively.
+add_executable(webLaneTests tests/fastScan/pointLanesTest.cpp ${KALMERON_model_SOURCES} ${KALMERON_fastScan_SOURCES}
   ${KALMERON_renderer_SOURCES} ${KALMERON_console_SOURCES}
   ${GTEST_ROOT}/src/gtest-all.cc ${GTEST_ROOT}/src/gtest_main.cc)
 add_dependencies(webLaneTests webGlyphs)
 useWebCompiling(webLaneTests)
 target_compile_options(webLaneTests PRIVATE -fexceptions)
-set_source_files_properties(tests/pointLanesTest.cpp PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR})
+set_source_files_properties(tests/fastScan/pointLanesTest.cpp PROPERTIES INCLUDE_DIRECTORIES
+  "${KALMERON_fastScan_OWN};${KALMERON_fastScan_SEES};${CMAKE_SOURCE_DIR}/tests/fastScan")
 target_include_directories(webLaneTests PRIVATE ${GTEST_ROOT}/include ${GTEST_ROOT})
 set_source_files_properties(${GTEST_ROOT}/src/gtest-all.cc ${GTEST_ROOT}/src/gtest_main.cc PROPERTIES
   COMPILE_OPTIONS -Wno-error)  # not our code: its warnings stay warnings
@@ -27,13 +29,13 @@ set_target_properties(webLaneTests PROPERTIES SUFFIX .js)
 
 enable_testing()
 add_test(NAME webLanes COMMAND ${NODE} $<TARGET_FILE:webLaneTests>)
-set_tests_properties(webLanes PROPERTIES TIMEOUT ${testTimeout})
+set_tests_properties(webLanes PROPERTIES TIMEOUT ${testTimeout} LABELS "web;fastScan")
 
 # The page's exploring rules (exploreRules.js over kalmeron-explore.js) in
 # node, against the same independent model as the native rules.
 find_program(PYTHON3 python3 REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 add_test(NAME webExploreRules COMMAND ${PYTHON3} ${CMAKE_SOURCE_DIR}/tests/explore/exploreRulesModelTest.py
   ${NODE} ${CMAKE_SOURCE_DIR}/tests/web/exploreRulesCli.js ${WEB_DIR})
-set_tests_properties(webExploreRules PROPERTIES TIMEOUT ${testTimeout})
+set_tests_properties(webExploreRules PROPERTIES TIMEOUT ${testTimeout} LABELS "web;explore")
 add_test(NAME webExploreWrapper COMMAND ${NODE} ${CMAKE_SOURCE_DIR}/tests/web/exploreRulesTest.js ${WEB_DIR})
-set_tests_properties(webExploreWrapper PROPERTIES TIMEOUT ${testTimeout})
+set_tests_properties(webExploreWrapper PROPERTIES TIMEOUT ${testTimeout} LABELS "web;explore")

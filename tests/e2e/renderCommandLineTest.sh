@@ -79,7 +79,7 @@ echo "peak resident set: the screen's picture $screen KB, at --scale 8 $poster K
 ((poster <= screen + 4096)) || e2eFail "a poster took $poster KB, the screen's picture $screen KB: its rows were kept"
 
 # A poster whose file fills up halfway ends there with nothing left (the
-# scan stops at once: renderTest).
+# scan stops at once: renderToolTest).
 status=0
 (ulimit -f 64; exec "$render" --scale 8 -o big.png "${numbers[@]}") 2>err || status=$?
 [[ $status -eq 3 ]] || e2eFail "a poster under ulimit -f: status $status, not 3"
@@ -144,7 +144,7 @@ isPicture target.png
 
 # What the shell's > refuses is refused with its reason and left as it was: a
 # read-only file, for an ordinary user (root's > writes it), in a folder that
-# user may write. (A loop of links is a case of renderTest.)
+# user may write. (A loop of links is a case of renderToolTest.)
 mkdir readOnly
 echo "kept" >readOnly/kept.png
 chmod 444 readOnly/kept.png

@@ -8,7 +8,7 @@
 
 #include "renderer/fastScan/parallelScan.h"
 #include "renderer/scan/scan.h"
-#include "tests/everyLaneTarget.h"
+#include "everyLaneTarget.h"
 #include "tests/reference/x87Reference.h"
 
 using namespace kalmeron;

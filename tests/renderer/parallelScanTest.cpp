@@ -24,7 +24,7 @@
 #include "renderer/fastScan/parallelScan.h"
 #include "renderer/scan/scan.h"
 #include "renderer/fastScan/workerPool.h"
-#include "tests/everyLaneTarget.h"
+#include "everyLaneTarget.h"
 
 using namespace kalmeron;
 

@@ -14,7 +14,7 @@
 #include "renderer/fastScan/private/binadeRunLanes.h"
 #include "renderer/fastScan/private/binadeSteps.h"
 #include "renderer/scan/iteratePoint.h"
-#include "tests/everyLaneTarget.h"
+#include "everyLaneTarget.h"
 
 using namespace kalmeron;
 

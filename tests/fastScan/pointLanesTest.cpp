@@ -9,7 +9,7 @@
 // Compiled once for each target, as the lanes are: the rules' tests run
 // that target's copy of the rules.
 #undef HWY_TARGET_INCLUDE
-#define HWY_TARGET_INCLUDE "tests/pointLanesTest.cpp"
+#define HWY_TARGET_INCLUDE "pointLanesTest.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
 
@@ -30,7 +30,7 @@
 #include "renderer/model/singleRounding-inl.h"
 #include "renderer/scan/iteratePoint-inl.h"
 #include "renderer/scan/scan.h"
-#include "tests/everyLaneTarget.h"
+#include "everyLaneTarget.h"
 
 HWY_BEFORE_NAMESPACE();
 namespace kalmeron {
