@@ -175,7 +175,7 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
             V termValue = termProduct(d, next[v], rate[v]);
             term[v] = stored(d, termValue);
             M orbitFine = quickOrZero(d, t);
-            M termFine = quickOrZero(d, termValue);
+            M termFine = quickOrZeroOfMagnitude(d, termValue);
             // An escape's term is never used.
             if (!hn::AllTrue(d, hn::And(orbitFine, hn::Or(termFine, escapes[v])))) [[unlikely]] {
                 orbitFine = hn::Or(orbitFine, slowRoundingHolds(d, t, next[v], orbitIsExact(d, rate[v], x)));
