@@ -147,11 +147,9 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         keeps[i] = i < count && run.keeps ? 1 : 0;
         points[i] = run.point;
     }
-    V rate[vectors], nextRate[vectors], orbit[vectors], sum[vectors], length[vectors], lastKind[vectors];
+    V orbit[vectors], sum[vectors], length[vectors], lastKind[vectors];
     M left[vectors], keep[vectors];
     for (int v = 0; v < vectors; ++v) {
-        rate[v] = hn::Load(d, evenRates + v * n);
-        nextRate[v] = hn::Load(d, oddRates + v * n);
         orbit[v] = hn::Load(d, orbits + v * n);
         length[v] = hn::Load(d, lengths + v * n);
         keep[v] = hn::Gt(hn::Load(d, keeps + v * n), zero);
@@ -169,21 +167,22 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         for (int v = 0; v < vectors; ++v) {
             active[v] = hn::AndNot(left[v], hn::Gt(length[v], place));
             V x = orbit[v];
-            V t = orbitProduct(d, rate[v], x);
+            // Loaded afresh at each step: no swap through memory.
+            const V rate = hn::Load(d, (j % 2 == 0 ? evenRates : oddRates) + v * n);
+            V t = orbitProduct(d, rate, x);
             next[v] = stored(d, t);
             escapes[v] = hn::Gt(hn::Abs(next[v]), escapeLimit);
-            V termValue = termProduct(d, next[v], rate[v]);
+            V termValue = termProduct(d, next[v], rate);
             term[v] = stored(d, termValue);
             M orbitFine = quickOrZero(d, t);
             M termFine = quickOrZeroOfMagnitude(d, termValue);
             // An escape's term is never used.
             if (!hn::AllTrue(d, hn::And(orbitFine, hn::Or(termFine, escapes[v])))) [[unlikely]] {
-                orbitFine = hn::Or(orbitFine, slowRoundingHolds(d, t, next[v], orbitIsExact(d, rate[v], x)));
-                termFine = hn::Or(termFine, slowRoundingHolds(d, termValue, term[v], termIsExact(d, next[v], rate[v])));
+                orbitFine = hn::Or(orbitFine, slowRoundingHolds(d, t, next[v], orbitIsExact(d, rate, x)));
+                termFine = hn::Or(termFine, slowRoundingHolds(d, termValue, term[v], termIsExact(d, next[v], rate)));
             }
             fine[v] = hn::And(orbitFine, hn::Or(escapes[v], termFine));
             term[v] = hn::IfThenElse(hn::Eq(term[v], zero), floor, term[v]);
-            std::swap(rate[v], nextRate[v]);
         }
         logsOf<vectors>(d, term, l);
 #pragma GCC unroll 8
