@@ -85,6 +85,7 @@ HWY_INLINE void logsOf(D d, const V* x, V* out) {
         r[v] = hn::Sub(hn::Mul(z, invc[v]), hn::Set(d, 1.0));
         series[v] = hn::Set(d, 1.0 / 7);
     }
+#pragma GCC unroll 5
     for (double c : {-1.0 / 6, 0.2, -0.25, 1.0 / 3, -0.5}) {
 #pragma GCC unroll 8
         for (int v = 0; v < count; ++v) series[v] = hn::Add(hn::Set(d, c), hn::Mul(r[v], series[v]));

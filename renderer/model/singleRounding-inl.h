@@ -37,16 +37,19 @@ HWY_INLINE VI exponentOf(V v) {
     return hn::And(hn::ShiftRight<52>(hn::BitCast(DI(), v)), hn::Set(DI(), 0x7FF));
 }
 
-// quickRoundingHoldsWithin2ToMinus51 (singleRounding.h), lane by lane.
-HWY_INLINE M quickRounding(D d, V t) {
+// quickRoundingHoldsWithin2ToMinus51 (singleRounding.h), lane by lane, in
+// fewer operations: the binades by |t| (2^-126 up to 2^127, which NaN and
+// the infinities fail), and the low bits' distance from the midpoint as the
+// scalar test's unsigned difference, taken modulo 2^29 on the whole bits.
+static_assert(lowestQuickExponent == 1023 - 126 && lowestQuickExponent + quickBinades == 1023 + 127);
+HWY_INLINE M quickRoundingOfMagnitude(D d, V t, V magnitude) {
     DI di;
-    VI e = exponentOf(t);
-    VI low = hn::And(hn::BitCast(di, t), hn::Set(di, droppedMask));
-    auto normal = hn::And(hn::Gt(e, hn::Set(di, lowestQuickExponent - 1)),
-                          hn::Lt(e, hn::Set(di, lowestQuickExponent + quickBinades)));
-    auto away = hn::Or(hn::Lt(low, hn::Set(di, droppedMidpoint - 4)), hn::Gt(low, hn::Set(di, droppedMidpoint + 4)));
-    return hn::RebindMask(d, hn::And(normal, away));
+    auto normal = hn::And(hn::Ge(magnitude, hn::Set(d, 0x1p-126)), hn::Lt(magnitude, hn::Set(d, 0x1p127)));
+    VI fromNearMidpoint = hn::And(hn::Sub(hn::BitCast(di, t), hn::Set(di, droppedMidpoint - 4)), hn::Set(di, droppedMask));
+    return hn::And(normal, hn::RebindMask(d, hn::Gt(fromNearMidpoint, hn::Set(di, 8))));
 }
+
+HWY_INLINE M quickRounding(D d, V t) { return quickRoundingOfMagnitude(d, t, hn::Abs(t)); }
 
 // Where the quick test cannot tell: below the single's normal range the
 // grid is 2^-149 throughout, so roundToSingleAnywhere's midpoints are the
@@ -66,6 +69,11 @@ HWY_INLINE M tinyRoundingHolds(D d, V t, V single) {
 // (numericModel.h) takes it inline: nearly always. Where it does not,
 // tinyRoundingHolds may.
 HWY_INLINE M quickOrZero(D d, V t) { return hn::Or(quickRounding(d, t), hn::Eq(t, hn::Zero(d))); }
+
+// The same of a t that is its own magnitude (a term).
+HWY_INLINE M quickOrZeroOfMagnitude(D d, V t) {
+    return hn::Or(quickRoundingOfMagnitude(d, t, t), hn::Eq(t, hn::Zero(d)));
+}
 
 }  // namespace HWY_NAMESPACE
 }  // namespace kalmeron

@@ -26,6 +26,7 @@
 #include "console/runTimeError.h"
 #include "renderer/fastScan/private/pointLanes.h"
 #include "renderer/model/logSum-inl.h"
+#include "renderer/model/numericModel-inl.h"
 #include "renderer/model/singleLog-inl.h"
 #include "renderer/model/singleRounding-inl.h"
 #include "renderer/scan/iteratePoint-inl.h"
@@ -130,6 +131,49 @@ void QuickLogSumIsTheScalarOne() {
     }
 }
 
+// The steps' tests of exactness decide as orbitStep's and termOf's do
+// (numericModel.h), pair for pair: rates and orbits of few bits, whose
+// products are exact and often ties, next to full singles, orbits about
+// 2^-65 (where 1 - x is 1 in both formats), zeros, and the singles' ends.
+void ExactnessIsTheScalarOne() {
+    std::mt19937 random(5);
+    auto fewBits = [&](int bits, int exponent) {
+        return std::ldexp(float(random() >> (32 - bits) | 1u << (bits - 1)), exponent - bits + 1);
+    };
+    std::vector<float> rates = {0, 2, 2.5f, 3, 3.75f, 4, -2, 3.0000002f, 2.718f, 1e-38f, 3.4028235e38f};
+    std::vector<float> orbits = {0.5f, 0.25f, 0.75f, 1, 0, -0.5f, -0.0f, 0x1p-60f, 0x1p-65f, 0x1.8p-66f, 0x1.000002p-65f,
+                                 0x1p-70f, 0x1p-149f, 0.1f, 0.3333f, 1.5f, -1.75f, 0x1.fffffep127f};
+    for (int k = 0; k < 60; ++k) {
+        rates.push_back(k % 3 ? fewBits(1 + k % 12, 1) : std::bit_cast<float>(uint32_t(0x40000000u | (random() & 0x7FFFFF))));
+        orbits.push_back(k % 3 ? fewBits(1 + k % 14, -int(k % 5)) * (k % 2 ? 1.0f : -1.0f)
+                               : std::bit_cast<float>(uint32_t(0x3E000000u | (random() & 0xFFFFFF))));
+    }
+    D d;
+    const size_t n = hn::Lanes(d);
+    HWY_ALIGN double rate[HWY_MAX_BYTES / sizeof(double)], x[HWY_MAX_BYTES / sizeof(double)];
+    HWY_ALIGN double orbit[HWY_MAX_BYTES / sizeof(double)], term[HWY_MAX_BYTES / sizeof(double)];
+    for (float r : rates)
+        for (size_t first = 0; first < orbits.size(); first += n) {
+            for (size_t i = 0; i < n; ++i) {
+                rate[i] = r;
+                x[i] = orbits[std::min(first + i, orbits.size() - 1)];
+            }
+            V rv = hn::Load(d, rate), xv = hn::Load(d, x);
+            hn::Store(asOnes(d, orbitIsExact(d, rv, xv)), d, orbit);
+            hn::Store(asOnes(d, termIsExact(d, xv, rv)), d, term);
+            for (size_t i = 0; i < n && first + i < orbits.size(); ++i) {
+                double product = rate[i] * x[i], difference = 1.0 - x[i];
+                bool orbitExact = oneMinusIsExactOrOne(x[i], difference) &&
+                                  productIsExact(product, difference, product * difference);
+                double termDifference = 1.0 - 2.0 * x[i];
+                bool termExact = oneMinusIsExactOrOne(2.0 * x[i], termDifference) &&
+                                 productIsExact(termDifference, rate[i], termDifference * rate[i]);
+                EXPECT_EQ(orbit[i] != 0, orbitExact) << std::hexfloat << rate[i] << " " << x[i];
+                EXPECT_EQ(term[i] != 0, termExact) << std::hexfloat << rate[i] << " " << x[i];
+            }
+        }
+}
+
 // The colour rule as applyColourRule gives it, over its range from the
 // lanes' bound up to 0: ties of the rounding (sums of odd sixteenths),
 // both zeros, the bound itself.
@@ -161,6 +205,7 @@ HWY_EXPORT_AND_TEST_P(PointLanes, LogarithmIsTheScalarOne);
 HWY_EXPORT_AND_TEST_P(PointLanes, QuickRoundingIsTheScalarOne);
 HWY_EXPORT_AND_TEST_P(PointLanes, QuickLogSumIsTheScalarOne);
 HWY_EXPORT_AND_TEST_P(PointLanes, ColourRuleIsTheScalarOne);
+HWY_EXPORT_AND_TEST_P(PointLanes, ExactnessIsTheScalarOne);
 
 struct ScalarPoint {
     bool escaped = false, sumStarted = false, failed = false;
@@ -225,11 +270,11 @@ TEST_P(PointLanes, TakenPointsAreTheScalarPoints) {
         float firstStep, x1, x2, y1, y2;
         double leastTaken;  // the share of points the lanes must take
     } cases[] = {
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, 0.9},
+        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, 0.999},
         {"orbits that fade to zero", 1, 0.75f, 0.75f, 0.75f, 0.75f, 0.8},
         {"all zero", 0, 0, 0, 0, 0, 1.0},
-        {"few steps", 255, 2, 4, 2, 4, 0.9},
-        {"escape-heavy", 1, -3, 12, -3, 12, 0.9},
+        {"few steps", 255, 2, 4, 2, 4, 0.999},
+        {"escape-heavy", 1, -3, 12, -3, 12, 0.999},
         {"escapes from the first step on", 0, -4.5f, 40, -4.5f, 40, 0.9},
         {"tiny rates", 200, -1e-38f, 1e-38f, -1e-38f, 1e-38f, 0.0},
         {"huge rates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1, 0.0},

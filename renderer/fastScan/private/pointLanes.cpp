@@ -32,6 +32,15 @@ constexpr int vectors = HWY_TARGET == HWY_AVX3 ? 2 : 4;
 // Points a pass holds at most; a longer row goes in pieces.
 constexpr int piecePoints = 64;
 
+// Where the quick test fails: a tiny value's own rule, or an exact step,
+// whose single is t's own rounding unless that overflows (which the scalar
+// code reports). Exact steps are common where orbits and rates have few
+// bits, as in a plane's first steps: their ties are the quick test's misses.
+HWY_INLINE M slowRoundingHolds(D d, V t, V single, M exact) {
+    M finite = hn::Lt(hn::Abs(single), hn::Set(d, HUGE_VAL));
+    return hn::Or(tinyRoundingHolds(d, t, single), hn::And(exact, finite));
+}
+
 // What the warm-up leaves of a point: an escape step, or the orbit it ends
 // with, or nothing (a rounding the lanes cannot take).
 struct WarmupEnd {
@@ -64,11 +73,12 @@ void warmUp(const LanePoints& p, int first, int count, WarmupEnd& end, int at) {
         const V stepValue = hn::Set(d, double(step));
         for (int v = 0; v < vectors; ++v) {
             V x = orbit[v];
-            V t = orbitProduct(d, step % 2 == 0 ? rowRate : columnRate[v], x);
+            const V rate = step % 2 == 0 ? rowRate : columnRate[v];
+            V t = orbitProduct(d, rate, x);
             V next = stored(d, t);
             M quick = quickOrZero(d, t);
             if (!hn::AllTrue(d, hn::Or(quick, out[v]))) [[unlikely]]
-                quick = hn::Or(quick, tinyRoundingHolds(d, t, next));
+                quick = hn::Or(quick, slowRoundingHolds(d, t, next, orbitIsExact(d, rate, x)));
             M newlyLeft = hn::AndNot(out[v], hn::Not(quick));
             M newlyEscaped = hn::AndNot(out[v], hn::And(quick, hn::Gt(hn::Abs(next), escapeLimit)));
             escapeStep[v] = hn::IfThenElse(newlyEscaped, stepValue, escapeStep[v]);
@@ -137,11 +147,9 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         keeps[i] = i < count && run.keeps ? 1 : 0;
         points[i] = run.point;
     }
-    V rate[vectors], nextRate[vectors], orbit[vectors], sum[vectors], length[vectors], lastKind[vectors];
+    V orbit[vectors], sum[vectors], length[vectors], lastKind[vectors];
     M left[vectors], keep[vectors];
     for (int v = 0; v < vectors; ++v) {
-        rate[v] = hn::Load(d, evenRates + v * n);
-        nextRate[v] = hn::Load(d, oddRates + v * n);
         orbit[v] = hn::Load(d, orbits + v * n);
         length[v] = hn::Load(d, lengths + v * n);
         keep[v] = hn::Gt(hn::Load(d, keeps + v * n), zero);
@@ -159,21 +167,22 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         for (int v = 0; v < vectors; ++v) {
             active[v] = hn::AndNot(left[v], hn::Gt(length[v], place));
             V x = orbit[v];
-            V t = orbitProduct(d, rate[v], x);
+            // Loaded afresh at each step: no swap through memory.
+            const V rate = hn::Load(d, (j % 2 == 0 ? evenRates : oddRates) + v * n);
+            V t = orbitProduct(d, rate, x);
             next[v] = stored(d, t);
             escapes[v] = hn::Gt(hn::Abs(next[v]), escapeLimit);
-            V termValue = termProduct(d, next[v], rate[v]);
+            V termValue = termProduct(d, next[v], rate);
             term[v] = stored(d, termValue);
             M orbitFine = quickOrZero(d, t);
-            M termFine = quickOrZero(d, termValue);
+            M termFine = quickOrZeroOfMagnitude(d, termValue);
             // An escape's term is never used.
             if (!hn::AllTrue(d, hn::And(orbitFine, hn::Or(termFine, escapes[v])))) [[unlikely]] {
-                orbitFine = hn::Or(orbitFine, tinyRoundingHolds(d, t, next[v]));
-                termFine = hn::Or(termFine, tinyRoundingHolds(d, termValue, term[v]));
+                orbitFine = hn::Or(orbitFine, slowRoundingHolds(d, t, next[v], orbitIsExact(d, rate, x)));
+                termFine = hn::Or(termFine, slowRoundingHolds(d, termValue, term[v], termIsExact(d, next[v], rate)));
             }
             fine[v] = hn::And(orbitFine, hn::Or(escapes[v], termFine));
             term[v] = hn::IfThenElse(hn::Eq(term[v], zero), floor, term[v]);
-            std::swap(rate[v], nextRate[v]);
         }
         logsOf<vectors>(d, term, l);
 #pragma GCC unroll 8
