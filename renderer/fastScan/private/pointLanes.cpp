@@ -135,7 +135,8 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
     HWY_ALIGN double orbits[vectors * HWY_MAX_BYTES / sizeof(double)];
     HWY_ALIGN double lengths[vectors * HWY_MAX_BYTES / sizeof(double)];
     HWY_ALIGN double keeps[vectors * HWY_MAX_BYTES / sizeof(double)];
-    int points[vectors * HWY_MAX_BYTES / sizeof(double)];
+    // Where each lane's next kept step goes.
+    SumStep* cursors[vectors * HWY_MAX_BYTES / sizeof(double)];
     for (int i = 0; i < vectors * n; ++i) {
         const SumRun& run = runs[std::min(i, count - 1)];
         // The rate of the run's first step and of the one after it.
@@ -145,19 +146,22 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         orbits[i] = run.orbit;
         lengths[i] = i < count ? p.stepLimit - run.start + 1 : 0;
         keeps[i] = i < count && run.keeps ? 1 : 0;
-        points[i] = run.point;
+        cursors[i] = p.sumSteps + run.point * p.sumStepRoom;
     }
     V orbit[vectors], sum[vectors], length[vectors], lastKind[vectors];
     M left[vectors], keep[vectors];
+    // Runs come sorted by their start, so that a vector's runs nearly always
+    // all keep their steps (warm-up escapes) or none do: these skip the test.
+    bool keeping[vectors];
     for (int v = 0; v < vectors; ++v) {
         orbit[v] = hn::Load(d, orbits + v * n);
         length[v] = hn::Load(d, lengths + v * n);
         keep[v] = hn::Gt(hn::Load(d, keeps + v * n), zero);
+        keeping[v] = !hn::AllFalse(d, keep[v]);
         sum[v] = zero;
         lastKind[v] = hn::Set(d, lastEscaped);
         left[v] = hn::Ne(zero, zero);
     }
-    int taken[vectors * HWY_MAX_BYTES / sizeof(double)] = {};
     const int longest = p.stepLimit - runs[0].start + 1;
     for (int j = 0; j < longest; ++j) {
         const V place = hn::Set(d, double(j));
@@ -165,7 +169,9 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         M active[vectors], fine[vectors], escapes[vectors];
 #pragma GCC unroll 8
         for (int v = 0; v < vectors; ++v) {
-            active[v] = hn::AndNot(left[v], hn::Gt(length[v], place));
+            // A lane that has left runs on, unread: its point is the scalar
+            // code's, which writes its kept steps afresh.
+            active[v] = hn::Gt(length[v], place);
             V x = orbit[v];
             // Loaded afresh at each step: no swap through memory.
             const V rate = hn::Load(d, (j % 2 == 0 ? evenRates : oddRates) + v * n);
@@ -205,19 +211,23 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
             // Not by `adds`: a lane that stops here is through, so its orbit no
             // longer counts, and the next step's orbit waits on no logarithm.
             orbit[v] = hn::IfThenElse(escapes[v], orbitStart, next[v]);
+            if (!keeping[v]) continue;
             M kept = hn::And(adds, keep[v]);
             if (!hn::AllFalse(d, kept)) [[unlikely]] {
-                HWY_ALIGN double logs[HWY_MAX_BYTES / sizeof(double)], terms[HWY_MAX_BYTES / sizeof(double)];
-                HWY_ALIGN double sums[HWY_MAX_BYTES / sizeof(double)], flags[HWY_MAX_BYTES / sizeof(double)];
+                // The singles stored as singles by the vector; each kept
+                // lane's record written whole at its cursor.
+                const DF df;
+                HWY_ALIGN double logs[HWY_MAX_BYTES / sizeof(double)], flags[HWY_MAX_BYTES / sizeof(double)];
+                HWY_ALIGN float terms[HWY_MAX_BYTES / sizeof(double)], sums[HWY_MAX_BYTES / sizeof(double)];
                 hn::Store(l[v], d, logs);
-                hn::Store(term[v], d, terms);
-                hn::Store(stepSum, d, sums);
+                hn::Store(hn::DemoteTo(df, term[v]), df, terms);
+                hn::Store(hn::DemoteTo(df, stepSum), df, sums);
                 hn::Store(hn::IfThenElseZero(kept, one), d, flags);
+                SumStep* const* cursor = cursors + v * n;
                 for (int i = 0; i < n; ++i) {
                     if (flags[i] == 0) continue;
-                    int lane = v * n + i;
-                    p.sumSteps[points[lane] * p.sumStepRoom + taken[lane]++] = {
-                        {logs[i], static_cast<float>(terms[i])}, static_cast<float>(sums[i]), static_cast<uint16_t>(j)};
+                    *cursor[i] = {{logs[i], terms[i]}, sums[i], static_cast<uint16_t>(j)};
+                    cursors[v * n + i] = cursor[i] + 1;
                 }
             }
         }
@@ -249,7 +259,7 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         p.colours[point] = static_cast<int16_t>(colours[i]);
         if (runs[i].keeps) {
             p.steps[point] = static_cast<uint16_t>(p.stepLimit - runs[i].start + 1);
-            p.terms[point] = static_cast<uint16_t>(taken[i]);
+            p.terms[point] = static_cast<uint16_t>(cursors[i] - (p.sumSteps + point * p.sumStepRoom));
         }
     }
 }
