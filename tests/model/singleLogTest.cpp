@@ -56,7 +56,7 @@ TEST(SingleLog, TableEntriesAreWhatTheyClaim) {
         std::frexp(e.invc, &exponent);
         EXPECT_EQ(std::fmod(std::ldexp(e.invc, 29 - exponent), 1.0), 0.0) << "invc has more than 29 bits";
         // `to` is where the next entry starts: only values below it land here.
-        EXPECT_LE(std::max(std::fabs(from * e.invc - 1), std::fabs(to * e.invc - 1)), 0x1p-8);
+        EXPECT_LE(std::max(std::fabs(from * e.invc - 1), std::fabs(to * e.invc - 1)), singleLog::reducedBound);
         splitMinusLog(e.invc, high, low);
         EXPECT_EQ(e.logcHigh, high);
         EXPECT_EQ(e.logcLow, low);
