@@ -162,6 +162,8 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
         lastKind[v] = hn::Set(d, lastEscaped);
         left[v] = hn::Ne(zero, zero);
     }
+    V logTable[tableVectors];
+    loadLogTable(d, logTable);
     const int longest = p.stepLimit - runs[0].start + 1;
     for (int j = 0; j < longest; ++j) {
         const V place = hn::Set(d, double(j));
@@ -190,7 +192,7 @@ void sumSteps(const LanePoints& p, const SumRun* runs, int count) {
             fine[v] = hn::And(orbitFine, hn::Or(escapes[v], termFine));
             term[v] = hn::IfThenElse(hn::Eq(term[v], zero), floor, term[v]);
         }
-        logsOf<vectors>(d, term, l);
+        logsOf<vectors>(d, term, l, logTable);
 #pragma GCC unroll 8
         for (int v = 0; v < vectors; ++v) {
             V s = hn::Add(l[v], sum[v]);
