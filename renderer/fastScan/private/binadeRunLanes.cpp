@@ -61,11 +61,16 @@ HWY_EXPORT(segmentsHere);
 
 int layOutSegments(const SumStep* steps, int count, double* segmented) {
     const int length = (count + runSegments - 1) / runSegments;
-    for (int j = 0; j < length; ++j)
-        for (int l = 0; l < runSegments; ++l) {
-            int k = l * length + j;
-            segmented[j * runSegments + l] = k < count ? steps[k].log.ln : 0.0;
-        }
+    // The steps read in their order, each segment down its column: one
+    // stream of reads in place of eight, and no test a step but at the end.
+    for (int l = 0; l < runSegments; ++l) {
+        const SumStep* from = steps + l * length;
+        const int here = std::clamp(count - l * length, 0, length);
+        double* column = segmented + l;
+        int j = 0;
+        for (; j < here; ++j) column[j * runSegments] = from[j].log.ln;
+        for (; j < length; ++j) column[j * runSegments] = 0.0;
+    }
     return length;
 }
 
