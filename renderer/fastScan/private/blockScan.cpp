@@ -451,7 +451,17 @@ private:
                 h.composed = false;
                 growth[i] = std::nan("");
             }
-            for (int k = 0; k < record.terms; ++k) growth[i] += sumSteps[k].log.ln;
+            // A guess: in four sums, not one chain of additions a step.
+            double a = 0, b = 0, c = 0, e = 0;
+            int k = 0;
+            for (; k + 4 <= record.terms; k += 4) {
+                a += sumSteps[k].log.ln;
+                b += sumSteps[k + 1].log.ln;
+                c += sumSteps[k + 2].log.ln;
+                e += sumSteps[k + 3].log.ln;
+            }
+            for (; k < record.terms; ++k) a += sumSteps[k].log.ln;
+            growth[i] += (a + b) + (c + e);
             added += growth[i];
         }
         bool fresh = slot.tailStart < count && !slot.records[count - 1].settled.fails;
