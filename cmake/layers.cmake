@@ -81,8 +81,11 @@ endfunction()
 # scan → the numeric model; the fast scan must give the reference scan's
 # picture bit for bit, and neither of those two sees the one above it.
 kalmeronLayer(platform FOLDERS platform)
-kalmeronLayer(console FOLDERS console SEES platform)
-kalmeronLayer(model FOLDERS renderer/model SEES console)
+# A run-time error and how it is raised: below the arithmetic that raises it
+# and the console that reports it, seeing nothing.
+kalmeronLayer(failure FOLDERS failure)
+kalmeronLayer(console FOLDERS console SEES platform failure)
+kalmeronLayer(model FOLDERS renderer/model SEES failure)
 kalmeronLayer(scan FOLDERS renderer/scan SEES model)
 kalmeronLayer(fastScan FOLDERS renderer/fastScan PRIVATE renderer/fastScan/private SEES scan platform)
 kalmeronLayer(renderer FOLDERS renderer SEES fastScan console platform)

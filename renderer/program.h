@@ -5,14 +5,14 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "renderer/scan/rendererState.h"
 #include "renderer/parameterEntries.h"
+#include "renderer/rendererVariables.h"
 
 namespace kalmeron {
 
 // The main sequence: from the first clear to the endless idle; the scan
 // runs on `scanThreads` threads.
-[[noreturn]] void mainSequence(RendererState& r, Console& console, unsigned scanThreads);
+[[noreturn]] void mainSequence(RendererVariables& v, Console& console, unsigned scanThreads);
 
 // One entry: prompt, edit, convert, and ask again until the line is good.
 float promptNumber(Console& console, std::string_view prompt);

@@ -1,3 +1,4 @@
+#include "console/runTimeError.h"
 #include "renderer/editLine.h"
 #include "renderer/program.h"
 #include "renderer/checkEntry.h"

@@ -186,11 +186,14 @@ TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
         V numbers;
         int scale = 1;
         bool quiet = false;
+        bool verbose = false;
     } cases[] = {
         {{"1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}},
         {{"--scale", "8", "1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 8},
         {{"-s32", "-q", "1", "2", "-s", "1", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 1, true},
         {{"--quiet", "--scale=2", "-t3", "-1", "-2", "-4", "-2", "-4"}, 3, "", {"-1", "-2", "-4", "-2", "-4"}, 2, true},
+        {{"-v", "1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 1, false, true},
+        {{"1", "-qv", "2", "4", "2", "--verbose", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 1, true, true},
         {{"--threads", "3", "-o", "a.png", "1", "2", "4", "2", "4"}, 3, "a.png", {"1", "2", "4", "2", "4"}},
         {{"1", "2", "--threads=1", "4", "2", "-o", "-", "4"}, 1, "-", {"1", "2", "4", "2", "4"}},
         {{"-t2", "-ob.png", "1", "2", "4", "2", "4"}, 2, "b.png", {"1", "2", "4", "2", "4"}},
@@ -211,6 +214,7 @@ TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
         EXPECT_EQ(line.numbers, c.numbers);
         EXPECT_EQ(line.scale, c.scale);
         EXPECT_EQ(line.quiet, c.quiet);
+        EXPECT_EQ(line.verbose, c.verbose);
     }
 }
 
@@ -226,7 +230,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"--thread-count", "2", "1", "2", "4", "2", "4"}, "unknown option '--thread-count'"},
         {{"--5", "1", "2", "4", "2", "4"}, "unknown option '--5'"},
         {{"-x", "1", "2", "4", "2", "4"}, "unknown option '-x'"},
-        {{"-1", "-vo", "a.png", "2", "4", "2", "4"}, "unknown option '-v'"},
+        {{"-1", "-yo", "a.png", "2", "4", "2", "4"}, "unknown option '-y'"},
         {{"--threads=2", "-xo", "a.png", "1", "2", "4", "2", "4"}, "unknown option '-x'"},
         {{"--help=yes", "1", "2", "4", "2", "4"}, "option '--help' takes no argument"},
         {{"--threads", "0", "1", "2", "4", "2", "4"}, "not '0'"},
@@ -245,6 +249,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"--scale=", "1", "2", "4", "2", "4"}, "not ''"},
         {{"1", "2", "4", "2", "4", "--scale"}, "option '--scale' needs an argument"},
         {{"--quiet=yes", "1", "2", "4", "2", "4"}, "option '--quiet' takes no argument"},
+        {{"--verbose=yes", "1", "2", "4", "2", "4"}, "option '--verbose' takes no argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
@@ -431,6 +436,35 @@ TEST(RenderTool, PictureIsTheInteractiveProgramsFrame) {
     }
     std::set<uint8_t> colours(expected.frame.begin(), expected.frame.end());
     EXPECT_GT(colours.size(), 4u);  // a picture, not a blank
+}
+
+// --verbose tells the route on standard error, before any report, and
+// changes nothing on standard output.
+TEST(RenderTool, VerboseTellsTheRouteOnStandardErrorAlone) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* route;  // the start of its line
+        int status;
+    } cases[] = {
+        {{"--threads", "1", "1", "2", "4", "2", "4"}, "lanes on 1 thread: one thread; ", 0},
+        {{"--threads", "4", "257.5", "2", "4", "2", "4"}, "reference on 1 thread: ", 0},
+        {{"--threads", "4", "-1", "2", "4", "2", "4"}, "reference on 1 thread: ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {"-o", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun plain = runTool(args);
+        args.insert(args.begin(), "--verbose");
+        ToolRun verbose = runTool(args);
+        EXPECT_EQ(verbose.status, c.status);
+        EXPECT_EQ(plain.status, c.status);
+        EXPECT_TRUE(verbose.out == plain.out);
+        const std::string line = std::string("kalmeron-render: route: ") + c.route;
+        EXPECT_TRUE(verbose.err.starts_with(line)) << verbose.err;
+        std::string firstLine = verbose.err.substr(0, verbose.err.find('\n') + 1);
+        EXPECT_EQ(verbose.err.substr(firstLine.size()), plain.err);  // the rest as without it
+    }
 }
 
 TEST(RenderTool, RunTimeErrorReportsAndStillWritesThePictureDrawnUpToIt) {
@@ -699,17 +733,19 @@ struct ReferencePicture {
     std::optional<RunTimeError> failure;
 };
 
-ReferencePicture referencePicture(const PlaneParameters& p, int scale) {
-    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale);
-    ScanGrid grid = scanGridOf(r);
-    ReferencePicture picture{r.screenWidth, r.screenHeight, grid.columns, std::vector<int16_t>(grid.points(), -1), {}, {}};
+ReferencePicture referencePicture(const Entries& p, int scale) {
+    const DerivedPlane plane = planeOf(p, scale);
+    Carried r{};
+    ScanGrid grid = scanGridOf(plane);
+    ReferencePicture picture{plane.screenWidth, plane.screenHeight, grid.columns, {}, {}, {}};
+    picture.finalColours.assign(grid.points(), -1);
     struct LastColour {
         ReferencePicture& picture;
         void poll() {}
         void plot(int16_t x, int16_t y, int16_t colour) { picture.finalColours[y * picture.columns + x] = colour; }
     } env{picture};
     try {
-        scanPlane(r, env);
+        scanPlane(plane, r, env);
     } catch (const RunTimeError& error) {
         picture.failure = error;
     }
@@ -831,15 +867,15 @@ TEST(PictureRows, HandsOnEachRowOnceAsSoonAsTheScanIsPastIt) {
 TEST(PictureRows, ThePicturePlottedOrSettledIsTheReferenceScans) {
     ParameterCheck check = checkParameters({"254", "-3", "12", "-3", "12"});
     ASSERT_TRUE(check.accepted);
-    const PlaneParameters& p = check.parameters;
+    const Entries& p = check.parameters;
     ReferencePicture expected = referencePicture(p, 2);
     const int rowsOfPicture = expected.height;
 
     KeptRows plotted{expected.width};
     {
         PictureRows rows(expected.width, expected.height, plotted.writer(), nullptr);
-        RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, 2);
-        scanPlane(r, rows);
+        Carried r{};
+        scanPlane(planeOf(p, 2), r, rows);
         EXPECT_TRUE(rows.finish());
     }
     EXPECT_EQ(plotted.order, upTo(rowsOfPicture));
@@ -877,8 +913,9 @@ TEST(PictureRows, AFailedWriteStopsTheScanAtTheNextPoint) {
                 rows.plot(x, y, colour);
             }
         } env{rows};
-        RendererState r = planeOf(250, 2, 4, 2, 4, scale);
-        EXPECT_THROW(scanOnCores(r, env, threads), OutputStopped);
+        const DerivedPlane plane = planeOf({250, 2, 4, 2, 4}, scale);
+        Carried r{};
+        EXPECT_THROW(scan(plane, r, env, chooseRoute(plane, threads)), OutputStopped);
         EXPECT_EQ(env.lastRow, failingRow + 1);  // the plot that moved past the row
         EXPECT_TRUE(rows.outputFailed());
         EXPECT_FALSE(rows.finish());
@@ -1010,7 +1047,7 @@ TEST(RenderTool, APictureCarriesTheCommandLineThatDrawsItAgain) {
         EXPECT_EQ(again.scale, given.scale);
         ParameterCheck readBack = checkParameters(again.numbers), original = checkParameters(given.numbers);
         ASSERT_TRUE(readBack.accepted);
-        EXPECT_EQ(std::memcmp(&readBack.parameters, &original.parameters, sizeof(PlaneParameters)), 0);
+        EXPECT_EQ(std::memcmp(&readBack.parameters, &original.parameters, sizeof(Entries)), 0);
     }
 }
 

@@ -27,7 +27,7 @@ bool spinUntil(Condition holds) {
 
 }  // namespace
 
-BlockRing::BlockRing(const RendererState& plane, unsigned workers, WorkerPool& pool)
+BlockRing::BlockRing(const DerivedPlane& plane, float startSum, unsigned workers, WorkerPool& pool)
     : pool_(pool),
       blockCount_(BlockSettler::blockCountOf(plane)),
       workers_(workers > 0 ? pool.reserve(std::min(workers, unsigned(blockCount_))) : 0),
@@ -35,7 +35,7 @@ BlockRing::BlockRing(const RendererState& plane, unsigned workers, WorkerPool& p
       wakeBatch_(std::max(1, window_ / 4)),
       slots_(window_),
       ready_(window_),
-      settler_(plane, slots_, workers_, stop_) {
+      settler_(plane, startSum, slots_, workers_, stop_) {
     if (workers_ > 0) pool_.start(workers_, [this] { work(); });
 }
 
@@ -47,7 +47,7 @@ BlockRing::~BlockRing() {
     pool_.finish();
 }
 
-void BlockRing::settle(RendererState& r, ScanSink& sink, SettleTimes* times) {
+void BlockRing::settle(Carried& r, ScanSink& sink, SettleTimes* times) {
     for (int block = 0; block < blockCount_; ++block) {
         BlockSlot& slot = slots_[block % window_];
         if (workers_ > 0)

@@ -18,10 +18,11 @@ public:
     // As many workers as asked and the pool grants, and no more than the
     // picture has blocks; the ring holds four blocks a worker. Throws
     // std::bad_alloc, before any worker starts, if the ring cannot be had.
-    BlockRing(const RendererState& plane, unsigned workers, WorkerPool& pool);
+    // The scan starts from a carried `startSum`.
+    BlockRing(const DerivedPlane& plane, float startSum, unsigned workers, WorkerPool& pool);
     ~BlockRing();
 
-    void settle(RendererState& r, ScanSink& sink, SettleTimes* times);
+    void settle(Carried& r, ScanSink& sink, SettleTimes* times);
 
     // The share of points the lanes leave to the scalar code, from `blocks`
     // blocks spread over the picture, each computed as for the scan.

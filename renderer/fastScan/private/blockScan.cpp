@@ -8,13 +8,14 @@
 
 namespace kalmeron {
 
-void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool& pool, SettleTimes* times) {
-    r.rowBound = r.screenHeight;
-    r.columnBound = r.screenWidth;
+void scanInBlocks(const DerivedPlane& plane, Carried& r, ScanSink& sink, unsigned workers, WorkerPool& pool,
+                  SettleTimes* times) {
+    r.rowBound = plane.screenHeight;
+    r.columnBound = plane.screenWidth;
     std::optional<BlockRing> scan;
     for (;;) {
         try {
-            scan.emplace(r, workers, pool);
+            scan.emplace(plane, r.exponentSum, workers, pool);
             break;
         } catch (const std::bad_alloc&) {
             if (workers == 0) {
@@ -23,7 +24,7 @@ void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool
                     void poll() { sink.poll(); }
                     void plot(int16_t x, int16_t y, int16_t colour) { sink.plot(x, y, colour); }
                 } env{sink};
-                scanPlane(r, env);
+                scanPlane(plane, r, env);
                 return;
             }
             workers /= 2;
@@ -40,8 +41,8 @@ void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool
     scan->settle(r, sink, times);
 }
 
-double scalarShareInLanes(const RendererState& plane, int blocks) {
-    BlockRing scan(plane, 0, WorkerPool::shared());
+double scalarShareInLanes(const DerivedPlane& plane, int blocks) {
+    BlockRing scan(plane, 0.0f, 0, WorkerPool::shared());
     return scan.scalarShare(blocks);
 }
 

@@ -11,11 +11,11 @@ namespace kalmeron {
 BlockSlot::BlockSlot()
     : sumSteps(new SumStep[blockPoints * maxSumSteps]), segmented(new double[blockPoints * segmentedRoom]) {}
 
-int BlockSettler::blockCountOf(const RendererState& plane) {
+int BlockSettler::blockCountOf(const DerivedPlane& plane) {
     return (static_cast<int>(scanGridOf(plane).points()) + blockPoints - 1) / blockPoints;
 }
 
-BlockSettler::BlockSettler(const RendererState& plane, std::span<BlockSlot> ring, unsigned workers,
+BlockSettler::BlockSettler(const DerivedPlane& plane, float startSum, std::span<BlockSlot> ring, unsigned workers,
                            const std::atomic<bool>& stop)
     : plane_(plane),
       scanColumns_(scanGridOf(plane).columns),
@@ -26,27 +26,27 @@ BlockSettler::BlockSettler(const RendererState& plane, std::span<BlockSlot> ring
       workers_(workers),
       stop_(stop),
       lanesFit_(lanesFit(firstLaneStep(plane_), plane_.stepLimit)),
-      settledSum_(packedSum(0, true, plane_.exponentSum)) {}
+      settledSum_(packedSum(0, true, startSum)) {}
 
-void BlockSettler::noteSettled(const RendererState& r, int block) {
+void BlockSettler::noteSettled(const Carried& r, int block) {
     if (r.sumLimit != 0) sumLimitSet_.store(true, std::memory_order_relaxed);
     binadeHint_.store(integerBinadeOf(r.exponentSum), std::memory_order_relaxed);
     settledSum_.store(packedSum(block + 1, true, r.exponentSum), std::memory_order_release);
 }
 
-void BlockSettler::finishScan(RendererState& r) const {
+void BlockSettler::finishScan(Carried& r) const {
     struct {
         void poll() {}
     } quiet;
     r.row = r.rowBound;
     r.column = r.columnBound;
-    setRowRate(r, quiet);
-    setColumnRate(r, quiet);
+    setRowRate(plane_, r, quiet);
+    setColumnRate(plane_, r, quiet);
     r.row = static_cast<int16_t>(r.rowBound + 1);
     r.column = static_cast<int16_t>(r.columnBound + 1);
 }
 
-void BlockSettler::standAt(RendererState& r, int index) const {
+void BlockSettler::standAt(Carried& r, int index) const {
     r.row = static_cast<int16_t>(index / scanColumns_);
     r.column = static_cast<int16_t>(index % scanColumns_);
 }
@@ -54,7 +54,7 @@ void BlockSettler::standAt(RendererState& r, int index) const {
 // One point of the block's head from the carried state in `r`: at once
 // where its composed run holds, else replayed; `used` is the record
 // that settled it.
-Settled BlockSettler::settlePoint(RendererState& r, BlockSlot& slot, int first, int i, const PointRecord*& used) {
+Settled BlockSettler::settlePoint(Carried& r, BlockSlot& slot, int first, int i, const PointRecord*& used) {
     used = &slot.records[i];
     const SumStep* sumSteps = &slot.sumSteps[i * maxSumSteps];
     if (used->stepsSkipped && used->escapeStep + 1 <= r.sumLimit) {
@@ -66,13 +66,13 @@ Settled BlockSettler::settlePoint(RendererState& r, BlockSlot& slot, int first, 
     Settled settled;
     if (used == &slot.records[i] && replayComposed(r, *used, &slot.segmented[i * segmentedRoom], settled))
         return settled;
-    return replay(r, *used, sumSteps);
+    return replay(plane_, r, *used, sumSteps);
 }
 
 // The whole head at once, where the carried state lets it: every point
 // ending at its escape, or every point's run composed in the binade of
 // the carried sum, which stays inside it throughout.
-bool BlockSettler::settleHeadAtOnce(RendererState& r, const BlockSlot& slot, int16_t* colours) const {
+bool BlockSettler::settleHeadAtOnce(Carried& r, const BlockSlot& slot, int16_t* colours) const {
     const int head = slot.tailStart;
     const BlockHead& h = slot.head;
     if (head == 0) return true;
@@ -91,7 +91,7 @@ bool BlockSettler::settleHeadAtOnce(RendererState& r, const BlockSlot& slot, int
     return false;
 }
 
-void BlockSettler::settleBlock(RendererState& r, ScanSink& sink, BlockSlot& slot, int block) {
+void BlockSettler::settleBlock(Carried& r, ScanSink& sink, BlockSlot& slot, int block) {
     const int first = block * blockPoints;
     const int count = std::min(blockPoints, scanPoints_ - first);
     const BlockStart start{r.exponentSum, r.sumLimit};
@@ -129,7 +129,7 @@ void BlockSettler::settleBlock(RendererState& r, ScanSink& sink, BlockSlot& slot
         }
         std::copy(slot.colours + i, slot.colours + shown, colours + i);
         r.exponentSum = slot.tailSum;
-        r.sumLimit = r.stepLimit;
+        r.sumLimit = plane_.stepLimit;
     }
     handOver(r, sink, slot, first, colours, shown, start);
     if (failing) {
@@ -145,7 +145,7 @@ void BlockSettler::settleBlock(RendererState& r, ScanSink& sink, BlockSlot& slot
 // the point it stopped before, with the carried state that point began
 // with; a failing plot leaves the state its point ends with; a row the
 // sink refuses leaves the scan at the row's first point.
-void BlockSettler::handOver(RendererState& r, ScanSink& sink, BlockSlot& slot, int first, const int16_t* colours,
+void BlockSettler::handOver(Carried& r, ScanSink& sink, BlockSlot& slot, int first, const int16_t* colours,
                             int shown, BlockStart start) {
     if (sink.pollsBetweenPoints()) {
         standAt(r, first);
@@ -184,13 +184,13 @@ void BlockSettler::handOver(RendererState& r, ScanSink& sink, BlockSlot& slot, i
 // The carried state before the block's point `end`, settled again from
 // the block's start point by point: what the head's composition gives
 // at its end, point by point on the way.
-void BlockSettler::carriedBefore(RendererState& r, BlockSlot& slot, int first, int end, BlockStart start) {
+void BlockSettler::carriedBefore(Carried& r, BlockSlot& slot, int first, int end, BlockStart start) {
     r.exponentSum = start.sum;
     r.sumLimit = start.limit;
     for (int i = 0; i < end; ++i) {
         if (i >= slot.tailStart) {
             r.exponentSum = slot.records[i].settledSum;
-            r.sumLimit = r.stepLimit;
+            r.sumLimit = plane_.stepLimit;
             continue;
         }
         const PointRecord* used;
@@ -208,11 +208,11 @@ void BlockSettler::settleTail(BlockSlot& slot, int count) {
             slot.tailStart = i;
             break;
         }
-    RendererState t = plane_;
+    Carried t{};
     slot.tailFailsAt = count;
     for (int i = slot.tailStart; i < count; ++i) {
         PointRecord& record = slot.records[i];
-        record.settled = replay(t, record, &slot.sumSteps[i * maxSumSteps]);
+        record.settled = replay(plane_, t, record, &slot.sumSteps[i * maxSumSteps]);
         record.settledSum = t.exponentSum;
         slot.colours[i] = record.settled.colour;
         slot.tailSum = t.exponentSum;

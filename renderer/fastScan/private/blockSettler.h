@@ -14,7 +14,8 @@
 #include "renderer/fastScan/private/blockInLanes.h"
 #include "renderer/fastScan/private/pointRecord.h"
 #include "renderer/fastScan/scanSink.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/plane.h"
+#include "renderer/scan/scanState.h"
 
 namespace kalmeron {
 
@@ -55,13 +56,13 @@ struct BlockSlot {
 // reaches the workers' guesses through a few atomics, each read on its own.
 class BlockSettler {
 public:
-    static int blockCountOf(const RendererState& plane);
+    static int blockCountOf(const DerivedPlane& plane);
 
     // Block b uses ring[b % ring.size()], and a worker's block is never more
     // than a ring ahead of the caller's. `workers` compute ahead beside the
     // caller (0: the caller computes each block itself); computing stops
-    // early once `stop` is set.
-    BlockSettler(const RendererState& plane, std::span<BlockSlot> ring, unsigned workers,
+    // early once `stop` is set. The scan starts from a carried `startSum`.
+    BlockSettler(const DerivedPlane& plane, float startSum, std::span<BlockSlot> ring, unsigned workers,
                  const std::atomic<bool>& stop);
 
     int blockCount() const { return blockCount_; }
@@ -74,14 +75,14 @@ public:
     // Settles a block: its colours first, then handed to the sink a row at
     // a time, which polls between points as it likes; then a failure, if
     // one came, with everything before it shown.
-    void settleBlock(RendererState& r, ScanSink& sink, BlockSlot& slot, int block);
+    void settleBlock(Carried& r, ScanSink& sink, BlockSlot& slot, int block);
 
     // What the blocks after `block` may guess from, once it is settled.
-    void noteSettled(const RendererState& r, int block);
+    void noteSettled(const Carried& r, int block);
 
     // As the sequential scan leaves them: the last point's rates, and
     // both counters one past their bounds.
-    void finishScan(RendererState& r) const;
+    void finishScan(Carried& r) const;
 
     // The share of points the lanes leave to the scalar code, from `blocks`
     // blocks spread over the picture, each computed as for the scan.
@@ -94,19 +95,19 @@ private:
         int16_t limit;
     };
 
-    void standAt(RendererState& r, int index) const;
-    Settled settlePoint(RendererState& r, BlockSlot& slot, int first, int i, const PointRecord*& used);
-    bool settleHeadAtOnce(RendererState& r, const BlockSlot& slot, int16_t* colours) const;
-    void handOver(RendererState& r, ScanSink& sink, BlockSlot& slot, int first, const int16_t* colours, int shown,
+    void standAt(Carried& r, int index) const;
+    Settled settlePoint(Carried& r, BlockSlot& slot, int first, int i, const PointRecord*& used);
+    bool settleHeadAtOnce(Carried& r, const BlockSlot& slot, int16_t* colours) const;
+    void handOver(Carried& r, ScanSink& sink, BlockSlot& slot, int first, const int16_t* colours, int shown,
                   BlockStart start);
-    void carriedBefore(RendererState& r, BlockSlot& slot, int first, int end, BlockStart start);
+    void carriedBefore(Carried& r, BlockSlot& slot, int first, int end, BlockStart start);
     void settleTail(BlockSlot& slot, int count);
     static uint64_t packedSum(int block, bool exact, float value);
     double guessedStart(int block, double likelyGrowth) const;
     void likelyBinadesOf(double guess, uint32_t (&binades)[likelyBinades]) const;
     void composeHead(BlockSlot& slot, int block, int count);
 
-    const RendererState plane_;
+    const DerivedPlane plane_;
     const int scanColumns_;
     const int scanPoints_;  // 314 million at the largest scale: an int's
     const int blockCount_;
