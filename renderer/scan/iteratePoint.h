@@ -56,23 +56,29 @@ void addTermToSum(Carried& c, const PointState& p, Env& env) {
 // environment that watches them (the overload below keeps them local).
 template <ScanEnv Env>
 void iteratePoint(const DerivedPlane& plane, Carried& c, PointState& p, Env& env, int16_t column, int16_t row) {
-    env.poll();
-    p.orbit = plane.orbitStart;
+    // What the point only reads, held apart from what it writes: nothing
+    // changes the plane or the rates while a point runs.
+    const float orbitStart = plane.orbitStart, escapeLimit = plane.escapeLimit, firstStep = plane.entries.firstStep;
+    const int16_t stepLimit = plane.stepLimit;
+    CheckedArray<float, 0, 1> rate = c.rate;
 
     env.poll();
-    p.warmupLimit = plane.stepLimit;
-    p.step = toInteger(plane.entries.firstStep, CodePlace::warmupFirstStep);
+    p.orbit = orbitStart;
+
+    env.poll();
+    p.warmupLimit = stepLimit;
+    p.step = toInteger(firstStep, CodePlace::warmupFirstStep);
     if (p.step > p.warmupLimit) goto sumStart;
 
 warmupStep:
     env.poll();
     p.phase = remainderOf(p.step, int16_t{2});
     env.poll();
-    p.orbit = orbitStep(c.rate.at(p.phase, CodePlace::warmupOrbit), p.orbit, CodePlace::warmupOrbit);
+    p.orbit = orbitStep(rate.at(p.phase, CodePlace::warmupOrbit), p.orbit, CodePlace::warmupOrbit);
     env.poll();
-    if (std::fabs(p.orbit) > plane.escapeLimit) {
+    if (std::fabs(p.orbit) > escapeLimit) {
         p.colour = 1;
-        p.orbit = plane.orbitStart;
+        p.orbit = orbitStart;
         goto plot;
     }
     env.poll();
@@ -84,22 +90,22 @@ sumStart:
     c.exponentSum = 0;
     noteSumStart(env);
     env.poll();
-    c.sumLimit = plane.stepLimit;
-    p.step = toInteger(plane.entries.firstStep, CodePlace::sumFirstStep);
+    c.sumLimit = stepLimit;
+    p.step = toInteger(firstStep, CodePlace::sumFirstStep);
     if (p.step > c.sumLimit) return;
 
 sumStep:
     env.poll();
     p.phase = remainderOf(p.step, int16_t{2});
-    p.orbit = orbitStep(c.rate.at(p.phase, CodePlace::sumOrbit), p.orbit, CodePlace::sumOrbit);
+    p.orbit = orbitStep(rate.at(p.phase, CodePlace::sumOrbit), p.orbit, CodePlace::sumOrbit);
     env.poll();
-    if (std::fabs(p.orbit) > plane.escapeLimit) {
+    if (std::fabs(p.orbit) > escapeLimit) {
         p.colour = 1;
-        p.orbit = plane.orbitStart;
+        p.orbit = orbitStart;
         goto plot;
     }
     env.poll();
-    p.term = termOf(p.orbit, c.rate.at(p.phase, CodePlace::sumTerm), CodePlace::sumTerm);
+    p.term = termOf(p.orbit, rate.at(p.phase, CodePlace::sumTerm), CodePlace::sumTerm);
     env.poll();
     if (p.term == 0.0f) p.term = termFloor;
     env.poll();
@@ -112,7 +118,7 @@ sumStep:
         goto plot;
     }
     env.poll();
-    c.exponentSum = sumDivided(c.exponentSum, plane.stepLimit);
+    c.exponentSum = sumDivided(c.exponentSum, stepLimit);
     env.poll();
     applyColourRule(p, c.exponentSum);
     env.poll();
