@@ -201,13 +201,13 @@ int main(int argc, char** argv) {
         if (t > threadCounts.back()) threadCounts.push_back(t);
 
     const Picture pictures[] = {
-        {"1, 2, 4, 2, 4", 1, 2, 4, 2, 4},
-        {"255, 2, 4, 2, 4 (two steps a loop)", 255, 2, 4, 2, 4},
-        {"1, -3, 12, -3, 12 (mostly warm-up escapes)", 1, -3, 12, -3, 12},
+        {"1, 2, 4, 2, 4", {1, 2, 4, 2, 4}},
+        {"255, 2, 4, 2, 4 (two steps a loop)", {255, 2, 4, 2, 4}},
+        {"1, -3, 12, -3, 12 (mostly warm-up escapes)", {1, -3, 12, -3, 12}},
         // Every point escapes and the zero sumLimit it starts with is carried
         // through: no sum step runs at all.
-        {"1, -4.5, 40, -4.5, 40 (warm-up escapes only)", 1, -4.5f, 40, -4.5f, 40},
-        {"0, -3.5, 4, -3.5, 4 (no escapes, 257 logs)", 0, -3.5f, 4, -3.5f, 4},
+        {"1, -4.5, 40, -4.5, 40 (warm-up escapes only)", {1, -4.5f, 40, -4.5f, 40}},
+        {"0, -3.5, 4, -3.5, 4 (no escapes, 257 logs)", {0, -3.5f, 4, -3.5f, 4}},
     };
 
     const bool poster = scale > 1;

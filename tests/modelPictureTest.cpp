@@ -117,19 +117,19 @@ TEST_P(ModelPictureInLanes, InTheLanesAloneEqualsTheX87Reference) {
 // The parallel tests' planes, and planes that only escape, never escape,
 // overflow and fail at their first point.
 const Picture pictures[] = {
-    Picture{"usualFewSteps", 250, 2, 4, 2, 4}, Picture{"step255CarriedSums", 255, 2, 4, 2, 4},
-    Picture{"mostlyWarmupEscapes", 240, 10, 10, 10, 10},
-    Picture{"zeroWidthSumsAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f},
-    Picture{"overflowMidScan", 256, 0, 0, 0, 2E14f},
-    Picture{"subscriptAfterEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f},
-    Picture{"noStepAtAll", 257.5f, 2, 4, 2, 4},
-    Picture{"onlyWarmupEscapes", 1, -4.5f, 40, -4.5f, 40},
-    Picture{"lateFirstFreshSum", 250, -100, -100, -100, -100},
-    Picture{"full12424", 1, 2, 4, 2, 4}, Picture{"noEscapes", 0, -3.5f, 4, -3.5f, 4},
-    Picture{"allZero", 0, 0, 0, 0, 0}, Picture{"escapeHeavy", 1, -3, 12, -3, 12},
-    Picture{"extremeRates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1},
-    Picture{"firstStepOverflows", 32767.5f, 2, 4, 2, 4},
-    Picture{"tinyRates", 200, -1e-38f, 1e-38f, -1e-38f, 1e-38f},
+    Picture{"usualFewSteps", {250, 2, 4, 2, 4}}, Picture{"step255CarriedSums", {255, 2, 4, 2, 4}},
+    Picture{"mostlyWarmupEscapes", {240, 10, 10, 10, 10}},
+    Picture{"zeroWidthSumsAcrossRows", {254, -1E17f, 1E17f, 0, 959.9998779296875f}},
+    Picture{"overflowMidScan", {256, 0, 0, 0, 2E14f}},
+    Picture{"subscriptAfterEscape", {-2, -1E17f, 1E17f, -1E17f, 1E17f}},
+    Picture{"noStepAtAll", {257.5f, 2, 4, 2, 4}},
+    Picture{"onlyWarmupEscapes", {1, -4.5f, 40, -4.5f, 40}},
+    Picture{"lateFirstFreshSum", {250, -100, -100, -100, -100}},
+    Picture{"full12424", {1, 2, 4, 2, 4}}, Picture{"noEscapes", {0, -3.5f, 4, -3.5f, 4}},
+    Picture{"allZero", {0, 0, 0, 0, 0}}, Picture{"escapeHeavy", {1, -3, 12, -3, 12}},
+    Picture{"extremeRates", {1, 3.4028235e38f, 3.4028235e38f, 1, 1}},
+    Picture{"firstStepOverflows", {32767.5f, 2, 4, 2, 4}},
+    Picture{"tinyRates", {200, -1e-38f, 1e-38f, -1e-38f, 1e-38f}},
 };
 
 void PrintTo(const Picture& p, std::ostream* os) { *os << p.name; }
@@ -181,10 +181,10 @@ TEST_P(ScaledModelPicture, EveryWayOfTheFastScanEqualsTheX87Reference) {
 }
 
 const ScaledPicture scaledPictures[] = {
-    {{"usualFewStepsTwice", 250, 2, 4, 2, 4}, 2},
-    {{"step255CarriedSumsThrice", 255, 2, 4, 2, 4}, 3},
-    {{"overflowMidScanTwice", 256, 0, 0, 0, 2E14f}, 2},
-    {{"onlyWarmupEscapesThrice", 1, -4.5f, 40, -4.5f, 40}, 3},
+    {{"usualFewStepsTwice", {250, 2, 4, 2, 4}}, 2},
+    {{"step255CarriedSumsThrice", {255, 2, 4, 2, 4}}, 3},
+    {{"overflowMidScanTwice", {256, 0, 0, 0, 2E14f}}, 2},
+    {{"onlyWarmupEscapesThrice", {1, -4.5f, 40, -4.5f, 40}}, 3},
 };
 
 INSTANTIATE_TEST_SUITE_P(Posters, ScaledModelPicture, testing::ValuesIn(scaledPictures),

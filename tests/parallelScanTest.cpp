@@ -172,30 +172,30 @@ TEST_P(ParallelScanPlane, EveryRouteGivesTheSequentialScansOutcome) {
 }
 
 const Plane planes[] = {
-    Plane{"usualFewSteps", 250, 2, 4, 2, 4, {}},
-    Plane{"step255EscapesCarrySums", 255, 2, 4, 2, 4, {}},
-    Plane{"mostlyWarmupEscapes", 240, 10, 10, 10, 10, {}},
-    Plane{"zeroWidthSumsCarriedAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}},
-    Plane{"overflowInASumStepMidScan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
-    Plane{"subscriptOutOfRangeAfterAnEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f,
+    Plane{"usualFewSteps", {250, 2, 4, 2, 4}, {}},
+    Plane{"step255EscapesCarrySums", {255, 2, 4, 2, 4}, {}},
+    Plane{"mostlyWarmupEscapes", {240, 10, 10, 10, 10}, {}},
+    Plane{"zeroWidthSumsCarriedAcrossRows", {254, -1E17f, 1E17f, 0, 959.9998779296875f}, {}},
+    Plane{"overflowInASumStepMidScan", {256, 0, 0, 0, 2E14f}, errorNumber::overflow},
+    Plane{"subscriptOutOfRangeAfterAnEscape", {-2, -1E17f, 1E17f, -1E17f, 1E17f},
           errorNumber::subscriptOutOfRange},
-    Plane{"noStepAtAll", 257.5f, 2, 4, 2, 4, {}},
-    Plane{"onlyWarmupEscapesSumLimitStaysZero", 1, -4.5f, 40, -4.5f, 40, {}},
-    Plane{"theFirstFreshSumComesLate", 250, -100, -100, -100, -100, {}},
-    Plane{"full12424", 1, 2, 4, 2, 4, {}, true},
-    Plane{"warmupEscapesWithLongCarriedSums", 1, -3, 12, -3, 12, {}, true},
+    Plane{"noStepAtAll", {257.5f, 2, 4, 2, 4}, {}},
+    Plane{"onlyWarmupEscapesSumLimitStaysZero", {1, -4.5f, 40, -4.5f, 40}, {}},
+    Plane{"theFirstFreshSumComesLate", {250, -100, -100, -100, -100}, {}},
+    Plane{"full12424", {1, 2, 4, 2, 4}, {}, true},
+    Plane{"warmupEscapesWithLongCarriedSums", {1, -3, 12, -3, 12}, {}, true},
     // Posters: the scan of a finer grid, in the same order with the same carried state.
-    Plane{"step255EscapesCarrySumsAtScale3", 255, 2, 4, 2, 4, {}, false, 3},
-    Plane{"zeroWidthSumsCarriedAcrossRowsAtScale2", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}, false, 2},
-    Plane{"overflowInASumStepMidScanAtScale2", 256, 0, 0, 0, 2E14f, errorNumber::overflow, false, 2},
-    Plane{"onlyWarmupEscapesSumLimitStaysZeroAtScale2", 1, -4.5f, 40, -4.5f, 40, {}, false, 2},
+    Plane{"step255EscapesCarrySumsAtScale3", {255, 2, 4, 2, 4}, {}, false, 3},
+    Plane{"zeroWidthSumsCarriedAcrossRowsAtScale2", {254, -1E17f, 1E17f, 0, 959.9998779296875f}, {}, false, 2},
+    Plane{"overflowInASumStepMidScanAtScale2", {256, 0, 0, 0, 2E14f}, errorNumber::overflow, false, 2},
+    Plane{"onlyWarmupEscapesSumLimitStaysZeroAtScale2", {1, -4.5f, 40, -4.5f, 40}, {}, false, 2},
     // Nearly every point a warm-up escape whose steps carry a positive sum
     // up through a binade a few blocks (the heads composed at once, each
     // point's run, and the replay where a run leaves its binade), and from
     // row to row up to 2^24 and beyond; some carried sums negative.
-    Plane{"escapesCarryPositiveSumsThroughTheBinades", 240, -3, 12, -3, 12, {}},
-    Plane{"escapesCarryPositiveSumsSomeNegative", 248, -3, 12, -3, 12, {}},
-    Plane{"escapesCarryPositiveSumsThroughTheBinadesAtScale2", 240, -3, 12, -3, 12, {}, false, 2},
+    Plane{"escapesCarryPositiveSumsThroughTheBinades", {240, -3, 12, -3, 12}, {}},
+    Plane{"escapesCarryPositiveSumsSomeNegative", {248, -3, 12, -3, 12}, {}},
+    Plane{"escapesCarryPositiveSumsThroughTheBinadesAtScale2", {240, -3, 12, -3, 12}, {}, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Planes, ParallelScanPlane, testing::ValuesIn(planes),
@@ -252,8 +252,8 @@ TEST(ParallelScan, ScansOnTheThreadsTheSystemGrants) {
         {"two, then no memory", 2, true},
     };
     const Plane planes[] = {
-        {"escapes carry sums", 255, 2, 4, 2, 4, {}},
-        {"overflow in a sum step mid-scan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
+        {"escapes carry sums", {255, 2, 4, 2, 4}, {}},
+        {"overflow in a sum step mid-scan", {256, 0, 0, 0, 2E14f}, errorNumber::overflow},
     };
     Outcome sequential[std::size(planes)];
     for (size_t k = 0; k < std::size(planes); ++k) sequential[k] = scanWith(way::sequential, 1, planes[k]);
@@ -285,7 +285,7 @@ TEST(ParallelScan, EndedThreadsHaveReturnedAndStartAgain) {
             --*running;
         });
     });
-    const Plane plane{"escapes carry sums", 255, 2, 4, 2, 4, {}};
+    const Plane plane{"escapes carry sums", {255, 2, 4, 2, 4}, {}};
     Outcome sequential = scanWith(way::sequential, 1, plane);
     expectTheSequentialOutcome(scanWith(way::workers, 4, plane, &pool), sequential);
     ASSERT_EQ(*started, 3);
@@ -302,12 +302,12 @@ TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
         Entries entries;
         bool shared;
     } cases[] = {
-        {"no step at all", 257.5f, 2, 4, 2, 4, false},
-        {"two steps a loop", 255, 2, 4, 2, 4, false},
-        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, true},
-        {"mostly warm-up escapes carrying sums", 1, -3, 12, -3, 12, true},
-        {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
+        {"no step at all", {257.5f, 2, 4, 2, 4}, false},
+        {"two steps a loop", {255, 2, 4, 2, 4}, false},
+        {"only warm-up escapes at the first step", {1, -4.5f, 40, -4.5f, 40}, false},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}, true},
+        {"mostly warm-up escapes carrying sums", {1, -3, 12, -3, 12}, true},
+        {"no escapes", {0, -3.5f, 4, -3.5f, 4}, true},
     };
     for (const Case& c : cases)
         EXPECT_EQ(worthSharing(planeOf(c.entries)), c.shared) << c.name;
@@ -322,13 +322,13 @@ TEST(ParallelScan, TheLanesAloneTakeWhatTheyBeatTheSequentialScanOn) {
         Entries entries;
         bool lanes;
     } cases[] = {
-        {"the full picture 1, 2, 4, 2, 4: a sixth escapes", 1, 2, 4, 2, 4, true},
-        {"two steps a loop", 255, 2, 4, 2, 4, true},
-        {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
-        {"all zero", 0, 0, 0, 0, 0, true},
-        {"no step at all", 257.5f, 2, 4, 2, 4, false},
-        {"the first point fails", -2, -1E17f, 1E17f, -1E17f, 1E17f, false},
-        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
+        {"the full picture 1, 2, 4, 2, 4: a sixth escapes", {1, 2, 4, 2, 4}, true},
+        {"two steps a loop", {255, 2, 4, 2, 4}, true},
+        {"no escapes", {0, -3.5f, 4, -3.5f, 4}, true},
+        {"all zero", {0, 0, 0, 0, 0}, true},
+        {"no step at all", {257.5f, 2, 4, 2, 4}, false},
+        {"the first point fails", {-2, -1E17f, 1E17f, -1E17f, 1E17f}, false},
+        {"only warm-up escapes at the first step", {1, -4.5f, 40, -4.5f, 40}, false},
     };
     for (const Case& c : cases)
         EXPECT_EQ(worthLanesAlone(planeOf(c.entries)), c.lanes) << c.name;
@@ -401,7 +401,7 @@ TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
 // sequential scan has it at that point's first line: inside a head settled
 // at once too, whose sums are composed past the point.
 TEST(ParallelScan, AStopLeavesTheCarriedStateOfItsPoint) {
-    const Plane p{"escapes carry positive sums", 240, -3, 12, -3, 12, {}};
+    const Plane p{"escapes carry positive sums", {240, -3, 12, -3, 12}, {}};
     // Stops the sequential scan at the first poll of point `index` (none at
     // a row's start, whose row rate is polled with the column still past
     // the previous row's bound).
@@ -439,7 +439,7 @@ TEST(ParallelScan, AStopLeavesTheCarriedStateOfItsPoint) {
 // The kernel hands a signal that the calling thread holds back to any thread
 // that does not: every worker must hold back them all.
 TEST(ParallelScan, WorkersNeverTakeTheProcessSignals) {
-    scanWith(way::workers, 4, Plane{"the full picture", 1, 2, 4, 2, 4, {}});  // the workers exist from here on
+    scanWith(way::workers, 4, Plane{"the full picture", {1, 2, 4, 2, 4}, {}});  // the workers exist from here on
     pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
     int workers = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {

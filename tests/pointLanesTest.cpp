@@ -226,14 +226,14 @@ TEST_P(PointLanes, TakenPointsAreTheScalarPoints) {
         Entries entries;
         double leastTaken;  // the share of points the lanes must take
     } cases[] = {
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, 0.9},
-        {"orbits that fade to zero", 1, 0.75f, 0.75f, 0.75f, 0.75f, 0.8},
-        {"all zero", 0, 0, 0, 0, 0, 1.0},
-        {"few steps", 255, 2, 4, 2, 4, 0.9},
-        {"escape-heavy", 1, -3, 12, -3, 12, 0.9},
-        {"escapes from the first step on", 0, -4.5f, 40, -4.5f, 40, 0.9},
-        {"tiny rates", 200, -1e-38f, 1e-38f, -1e-38f, 1e-38f, 0.0},
-        {"huge rates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1, 0.0},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}, 0.9},
+        {"orbits that fade to zero", {1, 0.75f, 0.75f, 0.75f, 0.75f}, 0.8},
+        {"all zero", {0, 0, 0, 0, 0}, 1.0},
+        {"few steps", {255, 2, 4, 2, 4}, 0.9},
+        {"escape-heavy", {1, -3, 12, -3, 12}, 0.9},
+        {"escapes from the first step on", {0, -4.5f, 40, -4.5f, 40}, 0.9},
+        {"tiny rates", {200, -1e-38f, 1e-38f, -1e-38f, 1e-38f}, 0.0},
+        {"huge rates", {1, 3.4028235e38f, 3.4028235e38f, 1, 1}, 0.0},
     };
     constexpr int room = 256;
     {

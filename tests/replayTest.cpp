@@ -99,13 +99,13 @@ TEST(Replay, FromAnyCarriedStateEqualsTheReferenceScan) {
         Entries entries;
         bool escapes;  // some of the points replayed escape in the warm-up
     } planes[] = {
-        {"escape-heavy", 1, -3, 12, -3, 12, true},
-        {"mostly warm-up escapes", 240, 10, 10, 10, 10, true},
-        {"zero-width sums across rows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, true},
-        {"a term that overflows after an escape", 1, 0, 1.28E-4f, 0, 4.8E25f, true},
-        {"a subscript out of range after an escape", -2, -1E17f, 1E17f, -1E17f, 1E17f, true},
-        {"an orbit that overflows in a sum step", 256, 0, 0, 0, 2E14f, false},
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, true},
+        {"escape-heavy", {1, -3, 12, -3, 12}, true},
+        {"mostly warm-up escapes", {240, 10, 10, 10, 10}, true},
+        {"zero-width sums across rows", {254, -1E17f, 1E17f, 0, 959.9998779296875f}, true},
+        {"a term that overflows after an escape", {1, 0, 1.28E-4f, 0, 4.8E25f}, true},
+        {"a subscript out of range after an escape", {-2, -1E17f, 1E17f, -1E17f, 1E17f}, true},
+        {"an orbit that overflows in a sum step", {256, 0, 0, 0, 2E14f}, false},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}, true},
     };
     for (const Plane& p : planes) {
         SCOPED_TRACE(p.name);
@@ -168,9 +168,9 @@ TEST(Replay, AtOnceEqualsTheReplayWhereItHolds) {
         const char* name;
         Entries entries;
     } planes[] = {
-        {"escape-heavy", 1, -3, 12, -3, 12},
-        {"escapes of 16 steps", 240, -3, 12, -3, 12},
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4},
+        {"escape-heavy", {1, -3, 12, -3, 12}},
+        {"escapes of 16 steps", {240, -3, 12, -3, 12}},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}},
     };
     std::vector<float> sums;
     for (int e : {-3, 0, 4, 9, 13, 17, 20, 24, 30})
