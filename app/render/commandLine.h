@@ -15,6 +15,7 @@ struct CommandLine {
     unsigned threads = 0;  // 0: one per core
     int scale = 1;  // the screen scale times wider and higher: a picture of 640 scale x 480 scale
     bool quiet = false;  // no progress line
+    bool verbose = false;  // the scan's route, and why, on standard error
     std::string outputPath;  // empty: the next free kalmeron-NNNN.png; "-": standard output
     std::vector<std::string> numbers;  // exactly five for render
 };

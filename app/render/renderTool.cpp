@@ -181,6 +181,8 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     RenderOutcome outcome = renderPicture(
         check.parameters, line.scale, threads, [&png](int, const uint8_t* row) { return png.writeRow(row); },
         showProgress ? &progress : nullptr);
+    if (line.verbose && outcome.route)
+        std::fprintf(streams.err, "%s: route: %s\n", toolName, routeReport(*outcome.route).c_str());
     if (outcome.failure) std::fprintf(streams.err, "%s: %s\n", toolName, reportLine(*outcome.failure).c_str());
     if (!outcome.written || !png.end()) {
         cannotWrite(output, shownName(output.path), png.error(), streams);

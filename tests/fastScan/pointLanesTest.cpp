@@ -23,7 +23,7 @@
 #include <random>
 #include <vector>
 
-#include "console/runTimeError.h"
+#include "failure/runTimeError.h"
 #include "renderer/fastScan/private/pointLanes.h"
 #include "renderer/model/logSum-inl.h"
 #include "renderer/model/numericModel-inl.h"
@@ -185,10 +185,9 @@ void ColourRuleIsTheScalarOne() {
     for (int k = 0; k < 4000; ++k) sums.push_back(k % 2 ? spread(random) : spread(random) * 1e-3f);
     std::vector<double> colours = inLanes(sums, [](D d, V sum) { return colourOfSum(d, sum); });
     for (size_t i = 0; i < sums.size(); ++i) {
-        RendererState r{};
-        r.exponentSum = sums[i];
-        applyColourRule(r);
-        EXPECT_EQ(colours[i], double(r.colour)) << sums[i];
+        PointState point{};
+        applyColourRule(point, sums[i]);
+        EXPECT_EQ(colours[i], double(point.colour)) << sums[i];
     }
 }
 
@@ -216,10 +215,11 @@ struct ScalarPoint {
     std::vector<SumStep> kept;
 };
 
-ScalarPoint scalarPoint(const RendererState& plane, int16_t row, int16_t column, bool keepSumSteps) {
+ScalarPoint scalarPoint(const DerivedPlane& plane, int16_t row, int16_t column, bool keepSumSteps) {
     struct Env {
         ScalarPoint& out;
-        RendererState& w;
+        const Carried& w;
+        const PointState& p;
         TermLog log{};
         bool logged = false;
         void poll() {}
@@ -232,7 +232,7 @@ ScalarPoint scalarPoint(const RendererState& plane, int16_t row, int16_t column,
         void plot(int16_t, int16_t, int16_t colour) {
             if (!out.escaped && !out.sumStarted) {
                 out.escaped = true;
-                out.escapeStep = w.step;
+                out.escapeStep = p.step;
                 return;
             }
             if (out.escaped) {
@@ -244,16 +244,17 @@ ScalarPoint scalarPoint(const RendererState& plane, int16_t row, int16_t column,
         }
     };
     ScalarPoint out;
-    RendererState w = plane;
-    Env env{out, w};
+    Carried w{};
+    PointState p{};
+    Env env{out, w, p};
     w.row = row;
     w.column = column;
     w.exponentSum = 0;
     w.sumLimit = keepSumSteps ? plane.stepLimit : INT16_MIN;
     try {
-        setRowRate(w, env);
-        setColumnRate(w, env);
-        iteratePoint(w, env, column, row);
+        setRowRate(plane, w, env);
+        setColumnRate(plane, w, env);
+        iteratePoint(plane, w, p, env, column, row);
     } catch (const RunTimeError&) {
         out.failed = true;
     }
@@ -267,34 +268,34 @@ bool sameBits(double a, double b) { return std::bit_cast<uint64_t>(a) == std::bi
 TEST_P(PointLanes, TakenPointsAreTheScalarPoints) {
     struct Case {
         const char* name;
-        float firstStep, x1, x2, y1, y2;
+        Entries entries;
         double leastTaken;  // the share of points the lanes must take
     } cases[] = {
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, 0.999},
-        {"orbits that fade to zero", 1, 0.75f, 0.75f, 0.75f, 0.75f, 0.8},
-        {"all zero", 0, 0, 0, 0, 0, 1.0},
-        {"few steps", 255, 2, 4, 2, 4, 0.999},
-        {"escape-heavy", 1, -3, 12, -3, 12, 0.999},
-        {"escapes from the first step on", 0, -4.5f, 40, -4.5f, 40, 0.9},
-        {"tiny rates", 200, -1e-38f, 1e-38f, -1e-38f, 1e-38f, 0.0},
-        {"huge rates", 1, 3.4028235e38f, 3.4028235e38f, 1, 1, 0.0},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}, 0.999},
+        {"orbits that fade to zero", {1, 0.75f, 0.75f, 0.75f, 0.75f}, 0.8},
+        {"all zero", {0, 0, 0, 0, 0}, 1.0},
+        {"few steps", {255, 2, 4, 2, 4}, 0.999},
+        {"escape-heavy", {1, -3, 12, -3, 12}, 0.999},
+        {"escapes from the first step on", {0, -4.5f, 40, -4.5f, 40}, 0.9},
+        {"tiny rates", {200, -1e-38f, 1e-38f, -1e-38f, 1e-38f}, 0.0},
+        {"huge rates", {1, 3.4028235e38f, 3.4028235e38f, 1, 1}, 0.0},
     };
     constexpr int room = 256;
     {
         for (const Case& c : cases) {
             for (bool keepSumSteps : {true, false}) {
                 SCOPED_TRACE(std::string(c.name) + (keepSumSteps ? ", sum steps kept" : ", sum steps not kept"));
-                RendererState plane = planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2);
-                auto firstStep = static_cast<int16_t>(std::lrint(plane.firstStep));
+                const DerivedPlane plane = planeOf(c.entries);
+                auto firstStep = static_cast<int16_t>(std::lrint(plane.entries.firstStep));
                 ASSERT_TRUE(lanesFit(firstStep, plane.stepLimit));
                 long taken = 0, points = 0, wrong = 0, escapes = 0;
                 for (int16_t row = 3; row <= 480; row += 53) {
-                    RendererState w = plane;
+                    Carried w{};
                     w.row = row;
                     struct {
                         void poll() {}
                     } quiet;
-                    setRowRate(w, quiet);
+                    setRowRate(plane, w, quiet);
                     // An odd count leaves a partial vector at the end, and goes past one pass's points.
                     constexpr int count = 101;
                     float rates[count], sums[count];
@@ -304,7 +305,7 @@ TEST_P(PointLanes, TakenPointsAreTheScalarPoints) {
                     std::vector<SumStep> sumSteps(count * room);
                     for (int i = 0; i < count; ++i) {
                         w.column = static_cast<int16_t>(i * 6);
-                        setColumnRate(w, quiet);
+                        setColumnRate(plane, w, quiet);
                         rates[i] = w.rate.values[1];
                     }
                     computeInLanes({w.rate.values[0], plane.orbitStart, plane.escapeLimit, firstStep, plane.stepLimit,

@@ -33,32 +33,25 @@
 // The threads live in one pool for the whole process. A scan takes the
 // workers the system grants, down to none: then the caller computes the
 // blocks itself, as on one thread.
-#include <chrono>
-
 #include "renderer/fastScan/scanSink.h"
+#include "renderer/fastScan/settleTimes.h"
 #include "renderer/fastScan/workerPool.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/plane.h"
+#include "renderer/scan/scanState.h"
 
 namespace kalmeron {
 
-// Where the caller's time went, for the benchmarks: the whole settling, and
-// the part of it spent waiting for the workers' blocks. What is not waiting
-// is the scan's serial part.
-struct SettleTimes {
-    std::chrono::steady_clock::duration settling{}, waiting{};
-};
-
 // The scan in blocks, computed by `workers` threads of `pool` or, with
-// none, by the caller; as scanWithWorkers (parallelScan.h) describes it.
+// none, by the caller; as scan (parallelScan.h) describes it.
 // Short of memory for the ring, it takes fewer workers, then none, then the
 // reference scan, which needs no ring: the same points whichever. With
 // `times`, the caller's time is added there.
-void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool& pool,
+void scanInBlocks(const DerivedPlane& plane, Carried& r, ScanSink& sink, unsigned workers, WorkerPool& pool,
                   SettleTimes* times = nullptr);
 
 // The share of points the lanes leave to the scalar code, from `blocks`
 // blocks spread over the picture, each computed as for the scan. Throws
 // std::bad_alloc when there is no room for a block.
-double scalarShareInLanes(const RendererState& plane, int blocks);
+double scalarShareInLanes(const DerivedPlane& plane, int blocks);
 
 }  // namespace kalmeron

@@ -18,7 +18,7 @@
 #include "renderer/model/numericModel-inl.h"
 #include "renderer/model/singleLog-inl.h"
 #include "renderer/model/singleRounding-inl.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/scanState.h"
 #include "renderer/scan/iteratePoint-inl.h"
 
 HWY_BEFORE_NAMESPACE();
