@@ -7,14 +7,16 @@ find_path(GTEST_ROOT src/gtest-all.cc PATHS /usr/src/googletest/googletest
 find_program(NODE node REQUIRED NO_CMAKE_FIND_ROOT_PATH)
 
 # The layers' sources keep the include paths web.cmake gave them; the test
-# looks into every layer, as the native tests do.
-add_executable(webLaneTests tests/pointLanesTest.cpp ${KALMERON_model_SOURCES} ${KALMERON_fastScan_SOURCES}
+# looks into every layer, as the native tests do. Both of the page's lane
+# targets, each case on each, chosen at run time as natively.
+set(webLaneTestSources tests/pointLanesTest.cpp tests/binadeStepsTest.cpp tests/webLaneTargets.cpp)
+add_executable(webLaneTests ${webLaneTestSources} ${KALMERON_model_SOURCES} ${KALMERON_fastScan_SOURCES}
   ${KALMERON_renderer_SOURCES} ${KALMERON_console_SOURCES}
   ${GTEST_ROOT}/src/gtest-all.cc ${GTEST_ROOT}/src/gtest_main.cc)
 add_dependencies(webLaneTests webGlyphs)
-useWebCompiling(webLaneTests)
+useWebCompiling(webLaneTests LANES both)
 target_compile_options(webLaneTests PRIVATE -fexceptions)
-set_source_files_properties(tests/pointLanesTest.cpp PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR})
+set_source_files_properties(${webLaneTestSources} PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR})
 target_include_directories(webLaneTests PRIVATE ${GTEST_ROOT}/include ${GTEST_ROOT})
 # Synchronous compilation: this emscripten's asynchronous path fetches the
 # module by URL, which node's fetch refuses for a file path.
@@ -22,6 +24,19 @@ target_link_options(webLaneTests PRIVATE -fexceptions -sENVIRONMENT=node -sEXIT_
   -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
 target_link_libraries(webLaneTests PRIVATE ${singleLibraries})
 set_target_properties(webLaneTests PROPERTIES SUFFIX .js)
+
+# The lanes' benchmark in node, on both targets (node's engine is
+# Chromium's): `node build-web/webLaneBench.js [RUNS]`. Not a test.
+add_executable(webLaneBench EXCLUDE_FROM_ALL bench/laneBench.cpp tests/webLaneTargets.cpp ${KALMERON_model_SOURCES}
+  ${KALMERON_fastScan_SOURCES} ${KALMERON_renderer_SOURCES} ${KALMERON_console_SOURCES})
+add_dependencies(webLaneBench webGlyphs)
+useWebCompiling(webLaneBench LANES both)
+target_compile_options(webLaneBench PRIVATE -fexceptions)
+set_source_files_properties(bench/laneBench.cpp PROPERTIES INCLUDE_DIRECTORIES ${CMAKE_SOURCE_DIR})
+target_link_options(webLaneBench PRIVATE -fexceptions -sENVIRONMENT=node -sEXIT_RUNTIME=1
+  -sWASM_ASYNC_COMPILATION=0 -sALLOW_MEMORY_GROWTH=1)
+target_link_libraries(webLaneBench PRIVATE ${singleLibraries})
+set_target_properties(webLaneBench PROPERTIES SUFFIX .js)
 
 enable_testing()
 add_test(NAME webLanes COMMAND ${NODE} $<TARGET_FILE:webLaneTests>)
