@@ -1,6 +1,7 @@
-# The lanes' tests, compiled as the page compiles its lanes and run in node:
-# the WebAssembly lanes held to the scalar point bit for bit, beyond the one
-# picture the page test draws. GoogleTest from its sources (Debian's
+# The lanes' tests, compiled for both of the page's lane targets and run in
+# node: the WebAssembly lanes held to the scalar point bit for bit, beyond
+# the one picture the page test draws, and f64x2's operations to the one
+# lane's. GoogleTest from its sources (Debian's
 # googletest), as Debian ships no emscripten build of it.
 find_path(GTEST_ROOT src/gtest-all.cc PATHS /usr/src/googletest/googletest
   NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
