@@ -89,11 +89,12 @@ set(webLinkOptions -sABORTING_MALLOC=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
 # WASM target lacks (renderer/fastScan/private/wasmDoubles-inl.h). Not
 # Highway's portable 128-bit build: its two lanes are a pair of scalars in
 # WebAssembly, with their masks, and the page's scan ran about 15 % slower
-# on them than on one lane. Both programs take f64x2: their picture came
-# about 10 % sooner than on one lane on one thread, and 5 % with threads
-# (bench/webPageBench.py, the two builds in turn); the lanes alone run 1.3
-# times as fast (webLaneBench in node). A module with WebAssembly SIMD
-# loads only where the engine has it (every current browser).
+# on them than on one lane. Both programs take f64x2: their picture comes
+# 10 to 30 % sooner than on one lane, on one thread and with threads alike
+# (bench/webPageBench.py, the two builds in turn), and the lanes alone run
+# 1.3 to 1.6 times as fast (webLaneBench in node). A module with
+# WebAssembly SIMD loads only where the engine has it (every current
+# browser).
 find_path(HWY_HEADER_ROOT hwy/highway.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hwyHeaders)
 file(CREATE_LINK ${HWY_HEADER_ROOT}/hwy ${CMAKE_BINARY_DIR}/hwyHeaders/hwy SYMBOLIC)
