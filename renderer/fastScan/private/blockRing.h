@@ -1,9 +1,13 @@
 #pragma once
 // The block scan's hand-off between threads (blockScan.h): the ring of
 // slots the blocks in flight use, workers claiming blocks from a counter,
-// the caller settling them in order, and the waits on either side. What a
-// block holds and how it is settled is the settler's (blockSettler.h).
+// the caller settling them in order, the waits on either side, and the
+// caller redoing a block whose worker is late. What a block holds and how
+// it is settled is the settler's (blockSettler.h).
 #include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
 #include <vector>
 
 #include "renderer/fastScan/private/blockScan.h"
@@ -25,21 +29,36 @@ public:
 
     // The share of points the lanes leave to the scalar code, from `blocks`
     // blocks spread over the picture, each computed as for the scan.
-    double scalarShare(int blocks) { return settler_.scalarShare(blocks); }
+    double scalarShare(int blocks) { return settler_.scalarShare(slotOf_[0].load()->slot, blocks); }
 
 private:
-    // Which block a slot holds, once computed: apart from the slot's
-    // contents, and a cache line each, as the caller polls it.
-    struct alignas(64) ReadyMark {
-        std::atomic<int> block{-1};
+    // A slot with what the ring needs to know of it once it has left the
+    // ring: whether the late worker that computed into it is done with it.
+    struct OwnedSlot {
+        BlockSlot slot;
+        std::atomic<bool> lateWorkerDone{false};
     };
 
-    void awaitBlock(int block, SettleTimes* times);
-    void awaitBlock(int block);
-    void publishBlock(int block);
+    // Where a ring position's block stands: stateOf(b, computing) while a
+    // worker computes it, stateOf(b, ready) once it is there, stateOf(b,
+    // redone) once the caller has taken it on itself. The futex word of
+    // the caller's wait. A cache line each, as the caller polls it.
+    enum Stage { computing, ready, redone };
+    static int stateOf(int block, Stage stage) { return 3 * block + stage; }
+    struct alignas(64) Mark {
+        std::atomic<int> state{-1};
+    };
+
+    BlockSlot& awaitBlock(int block, SettleTimes* times);
+    BlockSlot& awaitBlock(int block);
+    BlockSlot* redoLate(int block, int seen);
+    OwnedSlot* spareSlot();
+    std::chrono::nanoseconds lateAfter() const;
+    void publishBlock(int block, OwnedSlot& slot);
     void awaitSlot(int block);
     void releaseSlot(int settledBlocks);
     bool computeNextBlock(int settled);
+    bool computeAt(int block);
     void work();
 
     WorkerPool& pool_;
@@ -47,14 +66,25 @@ private:
     const unsigned workers_;
     const int window_;
     const int wakeBatch_;
-    std::vector<BlockSlot> slots_;
-    std::vector<ReadyMark> ready_;
+    // Every slot the scan has, in the ring or not: the ring's first, then
+    // those the caller took for late blocks (appended by the caller alone).
+    std::vector<std::unique_ptr<OwnedSlot>> owned_;
+    // The slot block b uses, at b % window_: swapped only by the caller,
+    // for a late block, before the block a ring later may start.
+    std::unique_ptr<std::atomic<OwnedSlot*>[]> slotOf_;
+    std::unique_ptr<Mark[]> marks_;
+    std::vector<OwnedSlot*> orphans_;  // the caller's: slots left to late workers
+    OwnedSlot* spare_ = nullptr;       // the caller's: one to take a late block into
     std::atomic<bool> stop_{false};
     BlockSettler settler_;
     std::atomic<int> nextBlock_{0};
     std::atomic<int> settled_{0};
     std::atomic<int> callerAwaits_{-1};
     std::atomic<int> sleepingWorkers_{0};
+    std::atomic<bool> passWakeOn_{false};  // the worker the caller woke wakes the other sleepers
+    // About how long a block takes a worker, in nanoseconds. A block the
+    // caller has waited for several times as long is late.
+    std::atomic<int64_t> blockNanos_{0};
 };
 
 }  // namespace kalmeron
