@@ -82,14 +82,12 @@ BlockRing::BlockRing(const RendererState& plane, unsigned workers, WorkerPool& p
       workers_(workers > 0 ? pool.reserve(std::min(workers, unsigned(blockCount_))) : 0),
       window_(workers_ > 0 ? std::min(static_cast<int>(4 * workers_), blockCount_) : 1),
       wakeBatch_(std::max(1, window_ / 4)),
-      slotOf_(new std::atomic<OwnedSlot*>[window_]),
       marks_(new Mark[window_]),
       settler_(plane, window_, workers_, stop_) {
-    owned_.reserve(window_);
-    for (int i = 0; i < window_; ++i) {
-        owned_.push_back(std::make_unique<OwnedSlot>());
-        slotOf_[i].store(owned_.back().get(), std::memory_order_relaxed);
-    }
+    const int count = workers_ > 0 ? static_cast<int>(workers_ + 1) * slotsEach + 1 : 1;
+    slots_.reserve(count);
+    for (int i = 0; i < count; ++i) slots_.push_back(std::make_unique<TaggedSlot>());
+    if (workers_ > 0) callerSlots_ = ownSlotsFrom(static_cast<int>(workers_) * slotsEach);
     if (workers_ > 0) pool_.start(workers_, [this] { work(); });
 }
 
@@ -107,7 +105,7 @@ void BlockRing::settle(RendererState& r, ScanSink& sink, SettleTimes* times) {
         if (workers_ > 0) {
             slot = &awaitBlock(block, times);
         } else {
-            slot = &slotOf_[0].load(std::memory_order_relaxed)->slot;
+            slot = &slots_[0]->slot;
             settler_.computeBlock(*slot, block);
         }
         settler_.settleBlock(r, sink, *slot, block);
@@ -121,9 +119,8 @@ void BlockRing::settle(RendererState& r, ScanSink& sink, SettleTimes* times) {
 // sequentially consistent: either the sleeper sees the store, or the
 // storer sees the sleeper and wakes it.
 BlockSlot& BlockRing::awaitBlock(int block, SettleTimes* times) {
-    const int at = block % window_;
-    if (marks_[at].state.load(std::memory_order_acquire) == stateOf(block, ready))
-        return slotOf_[at].load(std::memory_order_relaxed)->slot;
+    Mark& mark = marks_[block % window_];
+    if (mark.state.load(std::memory_order_acquire) == stateOf(block, ready)) return readySlot(block);
     auto waitStart = times ? Clock::now() : Clock::time_point{};
     BlockSlot& slot = awaitBlock(block);
     if (times) times->waiting += Clock::now() - waitStart;
@@ -131,14 +128,14 @@ BlockSlot& BlockRing::awaitBlock(int block, SettleTimes* times) {
 }
 
 BlockSlot& BlockRing::awaitBlock(int block) {
-    const int at = block % window_;
-    std::atomic<int>& state = marks_[at].state;
+    Mark& mark = marks_[block % window_];
+    std::atomic<int>& state = mark.state;
     auto isReady = [&] { return state.load(std::memory_order_acquire) == stateOf(block, ready); };
     // Rather than wait, the caller computes a block ahead itself, as a
     // worker would: it is one of the scan's threads.
     while (!isReady() && computeNextBlock(block)) {
     }
-    if (isReady() || spinUntil(isReady)) return slotOf_[at].load()->slot;
+    if (isReady() || spinUntil(isReady)) return readySlot(block);
     // Then it sleeps, for as long as the block's worker may take; past
     // that, the worker is late (preempted, most likely) and the caller
     // takes the block on itself rather than hold up the whole ring.
@@ -148,7 +145,7 @@ BlockSlot& BlockRing::awaitBlock(int block) {
     for (;;) {
         int seen = state.load();
         if (seen == stateOf(block, ready)) {
-            taken = &slotOf_[at].load()->slot;
+            taken = &readySlot(block);
             break;
         }
         auto left = lateAt - Clock::now();
@@ -163,98 +160,78 @@ BlockSlot& BlockRing::awaitBlock(int block) {
     return *taken;
 }
 
+// The slot a ready block is in: the one its position names, unless a
+// thread that found its block redone wrote there late; then the one that
+// holds the block.
+BlockSlot& BlockRing::readySlot(int block) {
+    TaggedSlot* named = marks_[block % window_].slot.load();
+    if (named->block.load(std::memory_order_relaxed) == block) return named->slot;
+    for (auto& tagged : slots_)
+        if (tagged->block.load(std::memory_order_relaxed) == block && tagged != slots_.back()) return tagged->slot;
+    return named->slot;  // not reached: the block's thread tagged its slot before the block was ready
+}
+
+BlockRing::OwnSlots BlockRing::ownSlotsFrom(int first) const {
+    OwnSlots own;
+    for (int k = 0; k < slotsEach; ++k) own.slots[k] = slots_[first + k].get();
+    return own;
+}
+
 std::chrono::nanoseconds BlockRing::lateAfter() const {
     return std::chrono::nanoseconds(3 * blockNanos_.load(std::memory_order_relaxed)) + std::chrono::microseconds(300);
 }
 
-// The caller takes on a block seen in `seen` and not ready: a block not
-// started yet is computed in its own slot, which its worker then leaves
-// alone; one under way in a spare slot, which takes its place in the ring
-// while the late worker finishes into the old one. Null where the block's
-// state moved on meanwhile, or where there is no room for a spare.
+// The caller takes on a block seen in `seen` and not ready, in a slot kept
+// for that alone (it is free again once the block is settled, before the
+// next late one). Its worker, started or not, then leaves the ring's
+// position alone, and its slot is free again once the block is settled,
+// like any other. Null where the block's state moved on meanwhile.
 BlockSlot* BlockRing::redoLate(int block, int seen) {
-    const int at = block % window_;
-    std::atomic<int>& state = marks_[at].state;
-    if (seen < stateOf(block, computing)) {
-        if (!state.compare_exchange_strong(seen, stateOf(block, redone))) return nullptr;
-        BlockSlot& slot = slotOf_[at].load()->slot;
-        settler_.computeBlock(slot, block);
-        return &slot;
-    }
-    OwnedSlot* spare = spareSlot();
-    if (!spare || !state.compare_exchange_strong(seen, stateOf(block, redone))) return nullptr;
-    spare_ = nullptr;
-    orphans_.push_back(slotOf_[at].load());
-    slotOf_[at].store(spare);
-    settler_.computeBlock(spare->slot, block);
-    return &spare->slot;
+    if (!marks_[block % window_].state.compare_exchange_strong(seen, stateOf(block, redone))) return nullptr;
+    BlockSlot& slot = slots_.back()->slot;
+    settler_.computeBlock(slot, block);
+    return &slot;
 }
 
-// A slot the caller may take a late block into: one that a late worker has
-// finished with, else a new one. Null without room for one.
-BlockRing::OwnedSlot* BlockRing::spareSlot() {
-    if (spare_) return spare_;
-    auto done = std::find_if(orphans_.begin(), orphans_.end(), [](OwnedSlot* slot) {
-        return slot->lateWorkerDone.load(std::memory_order_acquire);
-    });
-    if (done != orphans_.end()) {
-        spare_ = *done;
-        orphans_.erase(done);
-        spare_->lateWorkerDone.store(false, std::memory_order_relaxed);
-        return spare_;
-    }
-    try {
-        owned_.push_back(std::make_unique<OwnedSlot>());
-    } catch (const std::bad_alloc&) {
-        return nullptr;
-    }
-    return spare_ = owned_.back().get();
-}
-
-// Computes `block` in its slot, on a worker or on the caller ahead, unless
+// Computes `block` into `slot`, on a worker or on the caller ahead, unless
 // the caller has taken it on itself; false if the scan was stopped.
-bool BlockRing::computeAt(int block) {
-    const int at = block % window_;
-    std::atomic<int>& state = marks_[at].state;
-    // The slot first: the caller swaps it only once it has seen the block
-    // under way, that is after the exchange below.
-    OwnedSlot* slot = slotOf_[at].load();
-    int seen = state.load();
+bool BlockRing::computeAt(int block, TaggedSlot& slot) {
+    Mark& mark = marks_[block % window_];
+    int seen = mark.state.load();
     do {
         if (seen >= stateOf(block, computing)) return true;  // taken by the caller
-    } while (!state.compare_exchange_weak(seen, stateOf(block, computing)));
+    } while (!mark.state.compare_exchange_weak(seen, stateOf(block, computing)));
+    slot.block.store(block, std::memory_order_relaxed);
+    mark.slot.store(&slot);
     auto start = Clock::now();
-    if (!settler_.computeBlock(slot->slot, block)) return false;
-    int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
+    if (!settler_.computeBlock(slot.slot, block)) return false;
     // A running mean that a preempted block, many times as long, moves
     // little: each block counts for at most twice the mean so far.
+    int64_t took = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start).count();
     int64_t known = blockNanos_.load(std::memory_order_relaxed);
     if (known > 0) took = std::min(took, 2 * known);
     blockNanos_.store(known + (took - known) / 16, std::memory_order_relaxed);
-    publishBlock(block, *slot);
+    publishBlock(block);
     return true;
 }
 
-void BlockRing::publishBlock(int block, OwnedSlot& slot) {
+void BlockRing::publishBlock(int block) {
     std::atomic<int>& state = marks_[block % window_].state;
     int expected = stateOf(block, computing);
-    if (state.compare_exchange_strong(expected, stateOf(block, ready))) {
-        if (callerAwaits_.load() == block) wake(state);
-    } else {
-        // The caller redid the block: the slot has left the ring, and is
-        // the caller's again from here.
-        slot.lateWorkerDone.store(true, std::memory_order_release);
-    }
+    // Fails where the caller redid the block meanwhile: this copy is dropped.
+    if (state.compare_exchange_strong(expected, stateOf(block, ready)) && callerAwaits_.load() == block)
+        wake(state);
 }
 
-// A worker's block may use its slot once the block a ring before is
-// settled. A full ring means the caller is behind: the worker sleeps at
-// once, until a whole batch of slots is free (a wake per batch, not per
-// block), and leaves its core to the threads that have work. Waking a
+// A worker's block may start once the block a ring before is settled (its
+// position in the ring is free) and so is the block last computed in the
+// slot it takes. Short of that the caller is behind: the worker sleeps at
+// once, until a whole batch of blocks is settled (a wake per batch, not
+// per block), and leaves its core to the threads that have work. Waking a
 // thread costs the waker some microseconds, and waking all of them, a
 // block's time: the caller wakes one, which wakes the others.
-void BlockRing::awaitSlot(int block) {
-    int wanted = block - window_ + 1;
+void BlockRing::awaitSlot(int block, int lastInSlot) {
+    int wanted = std::max(block - window_, lastInSlot) + 1;
     if (settled_.load(std::memory_order_acquire) >= wanted) return;
     sleepingWorkers_.fetch_add(1);
     wanted = (wanted + wakeBatch_ - 1) / wakeBatch_ * wakeBatch_;
@@ -274,24 +251,34 @@ void BlockRing::releaseSlot(int settledBlocks) {
     }
 }
 
-// Claims the next block for the caller, if its slot is free while the
-// caller has settled `settled` blocks, and computes it; false if none.
+// Claims the next block for the caller, if its position is free while the
+// caller has settled `settled` blocks and so is the caller's next slot, and
+// computes it; false if none.
 bool BlockRing::computeNextBlock(int settled) {
+    OwnSlots& own = callerSlots_;
+    if (own.lastBlock[own.next] >= settled) return false;
     int block = nextBlock_.load(std::memory_order_relaxed);
     do {
         if (block >= blockCount_ || block >= settled + window_) return false;
     } while (!nextBlock_.compare_exchange_weak(block, block + 1, std::memory_order_relaxed));
-    computeAt(block);
+    int k = own.next;
+    own.next = (k + 1) % slotsEach;
+    own.lastBlock[k] = block;
+    computeAt(block, *own.slots[k]);
     return true;
 }
 
 void BlockRing::work() {
+    OwnSlots own = ownSlotsFrom(nextWorker_.fetch_add(1) * slotsEach);
     for (;;) {
         int block = nextBlock_.fetch_add(1, std::memory_order_relaxed);
         if (block >= blockCount_) return;
-        awaitSlot(block);
+        int k = own.next;
+        own.next = (k + 1) % slotsEach;
+        awaitSlot(block, own.lastBlock[k]);
         if (stop_.load()) return;
-        if (!computeAt(block)) return;
+        own.lastBlock[k] = block;
+        if (!computeAt(block, *own.slots[k])) return;
     }
 }
 
