@@ -142,6 +142,9 @@ BlockSlot& BlockRing::awaitBlock(int block) {
     BlockSlot* taken = nullptr;
     auto lateAt = Clock::now() + lateAfter();
     callerAwaits_.store(block);
+    // A block claimed and not started: its worker may sleep, for a wake
+    // that a race with the last one took.
+    if (state.load() < stateOf(block, computing) && sleepingWorkers_.load() > 0) wakeSleepers();
     for (;;) {
         int seen = state.load();
         if (seen == stateOf(block, ready)) {
@@ -230,12 +233,25 @@ void BlockRing::publishBlock(int block) {
 // per block), and leaves its core to the threads that have work. Waking a
 // thread costs the waker some microseconds, and waking all of them, a
 // block's time: the caller wakes one, which wakes the others.
+//
+// Where the ring's position is what it waits for, the batch's end comes
+// before the caller needs the block. Where its own slot is, the block
+// before may be the caller's next: the worker asks for a wake at the
+// very block it needs (earliestWanted_).
 void BlockRing::awaitSlot(int block, int lastInSlot) {
     int wanted = std::max(block - window_, lastInSlot) + 1;
     if (settled_.load(std::memory_order_acquire) >= wanted) return;
+    const bool exact = lastInSlot > block - window_;
+    if (!exact) wanted = (wanted + wakeBatch_ - 1) / wakeBatch_ * wakeBatch_;
     sleepingWorkers_.fetch_add(1);
-    wanted = (wanted + wakeBatch_ - 1) / wakeBatch_ * wakeBatch_;
-    for (int settled; (settled = settled_.load()) < wanted && !stop_.load();) {
+    for (;;) {
+        if (exact) {
+            int earliest = earliestWanted_.load();
+            while (wanted < earliest && !earliestWanted_.compare_exchange_weak(earliest, wanted)) {
+            }
+        }
+        int settled = settled_.load();
+        if (settled >= wanted || stop_.load()) break;
         sleepWhile(settled_, settled);
         if (passWakeOn_.exchange(false)) wake(settled_);
     }
@@ -245,10 +261,15 @@ void BlockRing::awaitSlot(int block, int lastInSlot) {
 
 void BlockRing::releaseSlot(int settledBlocks) {
     settled_.store(settledBlocks);
-    if ((settledBlocks % wakeBatch_ == 0 || settledBlocks == blockCount_) && sleepingWorkers_.load() > 0) {
-        passWakeOn_.store(true);
-        wake(settled_, 1);
-    }
+    if (sleepingWorkers_.load() == 0) return;
+    if (settledBlocks % wakeBatch_ == 0 || settledBlocks == blockCount_ || settledBlocks >= earliestWanted_.load())
+        wakeSleepers();
+}
+
+void BlockRing::wakeSleepers() {
+    earliestWanted_.store(INT_MAX);
+    passWakeOn_.store(true);
+    wake(settled_, 1);
 }
 
 // Claims the next block for the caller, if its position is free while the

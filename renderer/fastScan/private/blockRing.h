@@ -5,6 +5,7 @@
 // a block whose worker is late. What a block holds and how it is settled
 // is the settler's (blockSettler.h).
 #include <atomic>
+#include <climits>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -72,6 +73,7 @@ private:
     void publishBlock(int block);
     void awaitSlot(int block, int lastInSlot);
     void releaseSlot(int settledBlocks);
+    void wakeSleepers();
     bool computeNextBlock(int settled);
     void work();
 
@@ -93,6 +95,7 @@ private:
     std::atomic<int> callerAwaits_{-1};
     std::atomic<int> sleepingWorkers_{0};
     std::atomic<bool> passWakeOn_{false};  // the worker the caller woke wakes the other sleepers
+    std::atomic<int> earliestWanted_{INT_MAX};  // the least settled count a sleeper asked a wake at
     // About how long a block takes a worker, in nanoseconds. A block the
     // caller has waited for several times as long is late.
     std::atomic<int64_t> blockNanos_{0};
