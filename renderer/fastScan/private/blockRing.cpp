@@ -186,9 +186,10 @@ std::chrono::nanoseconds BlockRing::lateAfter() const {
 
 // The caller takes on a block seen in `seen` and not ready, in a slot kept
 // for that alone (it is free again once the block is settled, before the
-// next late one). Its worker, started or not, then leaves the ring's
-// position alone, and its slot is free again once the block is settled,
-// like any other. Null where the block's state moved on meanwhile.
+// next late one). Its worker, started or not, finds the block redone and
+// drops its copy (though it may still name its slot at the position late:
+// readySlot goes by the tags), and its slot is free again once the block
+// is settled, like any other. Null where the block's state moved on.
 BlockSlot* BlockRing::redoLate(int block, int seen) {
     if (!marks_[block % window_].state.compare_exchange_strong(seen, stateOf(block, redone))) return nullptr;
     BlockSlot& slot = slots_.back()->slot;
