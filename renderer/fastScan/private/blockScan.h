@@ -23,9 +23,11 @@
 //   would, then settles it: the lanes' speed without a second thread, and
 //   only a block's work between two polls.
 //
-// Hand-off (blockRing.h): workers claim blocks from a counter and fill a
-// ring of slots; a slot is free again once the caller has settled the block
-// a ring before. The caller is one of the scan's threads: where the block it
+// Hand-off (blockRing.h): workers claim blocks from a counter and compute
+// each into a slot of their own, taken in turn, that the block's place in a
+// ring names; a place is free again once the caller has settled the block a
+// ring before, a slot once the block last in it is settled. The caller is
+// one of the scan's threads: where the block it
 // would settle next is not ready, it claims and computes the next free one
 // itself. No thread spins for long: the caller spins a few microseconds,
 // then sleeps on the kernel until the one block it waits for, and a worker
