@@ -159,7 +159,7 @@ addWebProgram(kalmeron LANES ${KALMERON_WEB_LANES} LIBRARIES ${threadLibraries} 
 # exact path and its libraries), and uninstrumented the scan runs about 5 %
 # quicker. A name that no longer matches costs that speed alone (a
 # warning); a function named here that reached a wait would break the page.
-set(neverYield "kalmeron::(anonymous namespace)::BlockScan::computeBlock(*)" "kalmeron::computePoint(*)"
+set(neverYield "kalmeron::BlockSettler::computeBlock(*)" "kalmeron::computePoint(*)"
   "kalmeron::replay(*)" "kalmeron::replayComposed(*)" "*decideSingleSlowly*" "kalmeron::exactModel::*"
   "mpfr_*" "__gmp*" "mpn_*")
 list(JOIN neverYield "\n" neverYield)

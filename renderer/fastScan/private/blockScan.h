@@ -23,15 +23,20 @@
 //   would, then settles it: the lanes' speed without a second thread, and
 //   only a block's work between two polls.
 //
-// Hand-off: workers claim blocks from a counter and fill a ring of slots;
-// a slot is free again once the caller has settled the block a ring before.
-// The caller is one of the scan's threads: where the block it would settle
-// next is not ready, it claims and computes the next free one itself.
-// Nobody sleeps while there is work: the caller spins briefly, then sleeps
-// only until the one block it waits for, and a worker wakes it only then;
-// workers that run a ring ahead sleep until a quarter of the ring is free.
-// The threads live in one pool for the whole process. A scan takes the
-// workers the system grants, down to none: then the caller computes the
+// Hand-off (blockRing.h): workers claim blocks from a counter and compute
+// each into a slot of their own, taken in turn, that the block's place in a
+// ring names; a place is free again once the caller has settled the block a
+// ring before, a slot once the block last in it is settled. The caller is
+// one of the scan's threads: where the block it would settle next is not
+// ready, it claims and computes the next free one itself. No thread spins
+// for long: the caller spins a few microseconds, then sleeps on the kernel
+// until the one block it waits for, and a worker wakes it only then; a
+// worker that finds the ring full sleeps at once, until a quarter of the
+// ring is free. A block the caller has waited for several blocks' time is
+// late (its worker preempted, most likely): the caller computes it itself
+// rather than hold up the ring, and the worker's copy, when it comes, is
+// dropped. The threads live in one pool for the whole process. A scan takes
+// the workers the system grants, down to none: then the caller computes the
 // blocks itself, as on one thread.
 #include "renderer/fastScan/scanSink.h"
 #include "renderer/fastScan/settleTimes.h"

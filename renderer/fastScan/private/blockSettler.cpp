@@ -15,18 +15,20 @@ int BlockSettler::blockCountOf(const DerivedPlane& plane) {
     return (static_cast<int>(scanGridOf(plane).points()) + blockPoints - 1) / blockPoints;
 }
 
-BlockSettler::BlockSettler(const DerivedPlane& plane, float startSum, std::span<BlockSlot> ring, unsigned workers,
+BlockSettler::BlockSettler(const DerivedPlane& plane, float startSum, int window, unsigned workers,
                            const std::atomic<bool>& stop)
     : plane_(plane),
       scanColumns_(scanGridOf(plane).columns),
       scanPoints_(static_cast<int>(scanGridOf(plane).points())),
       blockCount_((scanPoints_ + blockPoints - 1) / blockPoints),
-      ring_(ring),
-      window_(static_cast<int>(ring.size())),
+      window_(window),
+      told_(new std::atomic<uint64_t>[window]),
       workers_(workers),
       stop_(stop),
       lanesFit_(lanesFit(firstLaneStep(plane_), plane_.stepLimit)),
-      settledSum_(packedSum(0, true, startSum)) {}
+      settledSum_(packedSum(0, true, startSum)) {
+    for (int i = 0; i < window; ++i) told_[i].store(~uint64_t{0}, std::memory_order_relaxed);
+}
 
 void BlockSettler::noteSettled(const Carried& r, int block) {
     if (r.sumLimit != 0) sumLimitSet_.store(true, std::memory_order_relaxed);
@@ -244,7 +246,7 @@ double BlockSettler::guessedStart(int block, double likelyGrowth) const {
     if (block - known > window_) return std::nan("");
     double added = 0;
     for (int c = block - 1; c >= known; --c) {
-        const std::atomic<uint64_t>& slotTold = ring_[c % window_].toldSum;
+        const std::atomic<uint64_t>& slotTold = told_[c % window_];
         uint64_t told = slotTold.load(std::memory_order_acquire);
         if (static_cast<int>(told >> 33) != c) {
             added += likelyGrowth;
@@ -308,7 +310,7 @@ void BlockSettler::composeHead(BlockSlot& slot, int block, int count) {
     }
     bool fresh = slot.tailStart < count && !slot.records[count - 1].settled.fails;
     float told = fresh ? slot.records[count - 1].settledSum : static_cast<float>(added);
-    slot.toldSum.store(packedSum(block, fresh, told), std::memory_order_release);
+    told_[block % window_].store(packedSum(block, fresh, told), std::memory_order_release);
 
     double guess = guessedStart(block, std::isnan(added) ? 0.0 : added * blockPoints / std::max(1, slot.tailStart));
     for (int i = 0; i < slot.tailStart; ++i) {
@@ -361,13 +363,13 @@ bool BlockSettler::computeBlock(BlockSlot& slot, int block) {
     return true;
 }
 
-double BlockSettler::scalarShare(int blocks) {
+double BlockSettler::scalarShare(BlockSlot& slot, int blocks) {
     int points = 0, scalar = 0;
     for (int k = 0; k < blocks; ++k) {
         int block = static_cast<int>(int64_t{k} * blockCount_ / blocks);
-        computeBlock(ring_[0], block);
+        computeBlock(slot, block);
         points += std::min(blockPoints, scanPoints_ - block * blockPoints);
-        scalar += ring_[0].scalarPoints;
+        scalar += slot.scalarPoints;
     }
     return double(scalar) / points;
 }

@@ -8,7 +8,6 @@
 #include <climits>
 #include <cstdint>
 #include <memory>
-#include <span>
 
 #include "renderer/fastScan/private/binadeRunLanes.h"
 #include "renderer/fastScan/private/blockInLanes.h"
@@ -46,24 +45,23 @@ struct BlockSlot {
     int16_t colours[blockPoints];
     int tailFailsAt;
     float tailSum;
-    std::atomic<uint64_t> toldSum{~uint64_t{0}};  // packedSum: what the block tells of the carried sum
     PointRecord records[blockPoints];
     std::unique_ptr<SumStep[]> sumSteps;
     std::unique_ptr<double[]> segmented;  // the head's kept steps laid out for runInLanes
 };
 
-// Computes and settles the blocks of one scan. What the caller has settled
-// reaches the workers' guesses through a few atomics, each read on its own.
+// Computes and settles the blocks of one scan. What the caller has settled,
+// and what each block computed tells of the carried sum, reach the workers'
+// guesses through atomics, each read on its own.
 class BlockSettler {
 public:
     static int blockCountOf(const DerivedPlane& plane);
 
-    // Block b uses ring[b % ring.size()], and a worker's block is never more
-    // than a ring ahead of the caller's. `workers` compute ahead beside the
-    // caller (0: the caller computes each block itself); computing stops
-    // early once `stop` is set. The scan starts from a carried `startSum`.
-    BlockSettler(const DerivedPlane& plane, float startSum, std::span<BlockSlot> ring, unsigned workers,
-                 const std::atomic<bool>& stop);
+    // No block is computed more than `window` blocks ahead of the one the
+    // caller settles. `workers` compute ahead beside the caller (0: the
+    // caller computes each block itself); computing stops early once `stop`
+    // is set. The scan starts from a carried `startSum`.
+    BlockSettler(const DerivedPlane& plane, float startSum, int window, unsigned workers, const std::atomic<bool>& stop);
 
     int blockCount() const { return blockCount_; }
 
@@ -85,8 +83,8 @@ public:
     void finishScan(Carried& r) const;
 
     // The share of points the lanes leave to the scalar code, from `blocks`
-    // blocks spread over the picture, each computed as for the scan.
-    double scalarShare(int blocks);
+    // blocks spread over the picture, each computed in `slot` as for the scan.
+    double scalarShare(BlockSlot& slot, int blocks);
 
 private:
     // The carried state a block starts from, for a stop inside it.
@@ -111,8 +109,9 @@ private:
     const int scanColumns_;
     const int scanPoints_;  // 314 million at the largest scale: an int's
     const int blockCount_;
-    const std::span<BlockSlot> ring_;
     const int window_;
+    // packedSum: what block b tells of the carried sum, at b % window_.
+    const std::unique_ptr<std::atomic<uint64_t>[]> told_;
     const unsigned workers_;
     const std::atomic<bool>& stop_;
     const bool lanesFit_;
