@@ -7,16 +7,18 @@
 # the all-cores speed over one thread as a share of the cores, the CPU the
 # all-cores run spends over the one-thread run's, and how much slower the
 # busy core leaves it. Not a test:
-#   bench/busyCoreBench.sh [-n RUNS] [-s SCALE] [-q] RENDER... [-- FIRSTSTEP X1 X2 Y1 Y2]
+#   bench/busyCoreBench.sh [-n RUNS] [-s SCALE] [-q] [-d] RENDER... [-- FIRSTSTEP X1 X2 Y1 Y2]
 # Defaults: 5 rounds, --scale 8, the picture 1 2 4 2 4; -q leaves out the
-# one-thread runs (some 25 s each at scale 8).
+# one-thread runs (some 25 s each at scale 8); -d runs the all-cores
+# configurations without -t, on the threads the tool takes by default.
 set -euo pipefail
-runs=5 scale=8 oneThread=1
-while getopts n:s:q option; do
+runs=5 scale=8 oneThread=1 byDefault=0
+while getopts n:s:qd option; do
   case $option in
     n) runs=$OPTARG ;;
     s) scale=$OPTARG ;;
     q) oneThread=0 ;;
+    d) byDefault=1 ;;
     *) exit 2 ;;
   esac
 done
@@ -26,7 +28,7 @@ while (($#)) && [[ $1 != -- ]]; do renders+=("$1"); shift; done
 (($#)) && shift
 picture=("$@")
 ((${#picture[@]} == 5)) || picture=(1 2 4 2 4)
-((${#renders[@]})) || { echo "usage: $0 [-n RUNS] [-s SCALE] [-q] RENDER... [-- PICTURE]" >&2; exit 2; }
+((${#renders[@]})) || { echo "usage: $0 [-n RUNS] [-s SCALE] [-q] [-d] RENDER... [-- PICTURE]" >&2; exit 2; }
 command -v yes >/dev/null || { echo "'yes' is not installed" >&2; exit 1; }
 cores=$(nproc)
 out=$(mktemp -d)
@@ -40,14 +42,15 @@ printf '%-4s %-6s %-6s %8s %8s %8s %6s\n' run binary config wall user+sys sys lo
 for ((run = 1; run <= runs; ++run)); do
   for ((b = 0; b < ${#renders[@]}; ++b)); do
     for config in "${configs[@]}"; do
-      threads=$cores
-      [[ $config == one ]] && threads=1
+      threadOption=(-t "$cores")
+      [[ $config == one ]] && threadOption=(-t 1)
+      ((byDefault)) && [[ $config != one ]] && threadOption=()
       if [[ $config == busy ]]; then
         yes >/dev/null &
         busy=$!
       fi
       load=$(cut -d' ' -f1 /proc/loadavg)
-      /usr/bin/time -f '%e %U %S' -o "$out/t" "${renders[b]}" -q -t "$threads" --scale "$scale" -o "$out/p.png" \
+      /usr/bin/time -f '%e %U %S' -o "$out/t" "${renders[b]}" -q "${threadOption[@]}" --scale "$scale" -o "$out/p.png" \
         -- "${picture[@]}"
       if [[ -n $busy ]]; then
         kill "$busy"

@@ -15,7 +15,7 @@ int runProcess(Platform& platform, RendererVariables& state) {
     auto console = std::make_unique<Console>(platform);
     auto body = [&] {
         try {
-            mainSequence(state, *console, usableCores());
+            mainSequence(state, *console, idleCores());
         } catch (const RunTimeError& error) {
             // Only the renderer's variables say what went wrong; the report is the console's.
             std::string cause = errorCause(error, state.entries, state.carried);

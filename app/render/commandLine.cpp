@@ -20,7 +20,7 @@ const char usageText[] =
     "  Y1 Y2      the top row is -Y1, the bottom row Y2\n"
     "  -s, --scale=N    the picture of a screen N times wider and higher, N from 1\n"
     "                   to 32: 640N x 480N pixels (--scale 8: 5120 x 3840)\n"
-    "  -t, --threads=N  scan on N threads, 1 to 1024 (default: one per core;\n"
+    "  -t, --threads=N  scan on N threads, 1 to 1024 (default: one per idle core;\n"
     "                   1 scans on this thread alone)\n"
     "  -o, --output=FILE  write the picture to FILE, replacing it only once the\n"
     "                   picture is complete (- is standard output, which must\n"

@@ -12,7 +12,7 @@ namespace kalmeron {
 struct CommandLine {
     enum Kind { render, help, version, usageError } kind = render;
     std::string problem;  // for usageError: what was wrong, one line
-    unsigned threads = 0;  // 0: one per core
+    unsigned threads = 0;  // 0: one per idle core
     int scale = 1;  // the screen scale times wider and higher: a picture of 640 scale x 480 scale
     bool quiet = false;  // no progress line
     bool verbose = false;  // the scan's route, and why, on standard error

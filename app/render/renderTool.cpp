@@ -177,7 +177,7 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     ProgressLine progress{streams.err, streams.started, streams.errIsPlainTerminal};
     // Never into a picture that goes to standard error itself.
     bool showProgress = streams.errIsTerminal && !line.quiet && output.stream != streams.err;
-    unsigned threads = line.threads ? line.threads : usableCores();
+    unsigned threads = line.threads ? line.threads : idleCores();
     RenderOutcome outcome = renderPicture(
         check.parameters, line.scale, threads, [&png](int, const uint8_t* row) { return png.writeRow(row); },
         showProgress ? &progress : nullptr);

@@ -47,7 +47,7 @@ int drawCheckedPoster(const CommandLine& line, const Entries& parameters) {
             progress.report(double(row + 1) / height);
             return true;
         };
-        unsigned threads = line.threads ? line.threads : usableCores();
+        unsigned threads = line.threads ? line.threads : idleCores();
         RenderOutcome outcome = renderPicture(parameters, line.scale, threads, write, nullptr);
         if (outcome.failure) {
             notePage(std::string("the scan ended in \"") + errorMessage(outcome.failure->code) + "\"");
