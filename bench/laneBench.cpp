@@ -46,17 +46,17 @@ struct Tally {
 constexpr int room = 256;
 constexpr int piece = 64;
 
-Tally scanInLanes(const RendererState& plane) {
+Tally scanInLanes(const DerivedPlane& plane) {
     struct {
         void poll() {}
     } quiet;
-    auto firstStep = static_cast<int16_t>(std::lrint(plane.firstStep));
+    auto firstStep = static_cast<int16_t>(std::lrint(plane.entries.firstStep));
     std::vector<SumStep> sumSteps(piece * room);
     Tally tally;
     for (int16_t row = 0; row <= screenSize::height; ++row) {
-        RendererState w = plane;
+        Carried w{};
         w.row = row;
-        setRowRate(w, quiet);
+        setRowRate(plane, w, quiet);
         for (int first = 0; first <= screenSize::width; first += piece) {
             int count = std::min(piece, screenSize::width + 1 - first);
             float rates[piece], sums[piece];
@@ -65,7 +65,7 @@ Tally scanInLanes(const RendererState& plane) {
             uint16_t steps[piece], terms[piece];
             for (int i = 0; i < count; ++i) {
                 w.column = static_cast<int16_t>(first + i);
-                setColumnRate(w, quiet);
+                setColumnRate(plane, w, quiet);
                 rates[i] = w.rate.values[1];
             }
             computeInLanes({w.rate.values[0], plane.orbitStart, plane.escapeLimit, firstStep, plane.stepLimit, count,
@@ -124,10 +124,9 @@ int lanesOf(int64_t target) {
 
 int main(int argc, char** argv) {
     int runs = argc > 1 ? std::atoi(argv[1]) : 7;
-    struct Plane {
-        float firstStep, x1, x2, y1, y2;
-    } planes[] = {{1, 2, 4, 2, 4}, {255, 2, 4, 2, 4}, {1, -3, 12, -3, 12}, {1, -4.5f, 40, -4.5f, 40}, {0, -3.5f, 4, -3.5f, 4}};
-    std::vector<Plane> chosen(std::begin(planes), std::end(planes));
+    const Entries planes[] = {
+        {1, 2, 4, 2, 4}, {255, 2, 4, 2, 4}, {1, -3, 12, -3, 12}, {1, -4.5f, 40, -4.5f, 40}, {0, -3.5f, 4, -3.5f, 4}};
+    std::vector<Entries> chosen(std::begin(planes), std::end(planes));
     if (argc == 7)  // one plane of one's own
         chosen = {{std::strtof(argv[2], nullptr), std::strtof(argv[3], nullptr), std::strtof(argv[4], nullptr),
                    std::strtof(argv[5], nullptr), std::strtof(argv[6], nullptr)}};
@@ -144,8 +143,8 @@ int main(int argc, char** argv) {
 #endif
         const int lanes = lanesOf(target);
         std::printf("%s, %d lanes: ns/step, cycles/step a lane and a vector\n", hwy::TargetName(target), lanes);
-        for (const Plane& p : chosen) {
-            RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        for (const Entries& p : chosen) {
+            const DerivedPlane plane = planeOf(p);
             Tally tally;
             double seconds = fastestSeconds(runs, [&] { tally = scanInLanes(plane); });
             long steps = tally.warmupSteps + tally.sumSteps;

@@ -24,7 +24,7 @@ namespace {
 
 struct Plane {
     const char* name;
-    PlaneParameters parameters;
+    Entries parameters;
 };
 
 #if KALMERON_X87_REFERENCE
@@ -47,7 +47,7 @@ int main(int argc, char** argv) {
     };
     std::printf("median of %d runs; %u cores\n", runs, cores);
     for (const Plane& plane : planes) {
-        const PlaneParameters& p = plane.parameters;
+        const Entries& p = plane.parameters;
         std::printf("%s\n", plane.name);
 
         exactModel::Calls before = exactModel::callsOnThisThread();

@@ -4,7 +4,7 @@
 // settling, less its waits for the workers: the scan's serial part), and
 // whether every way gave the same picture and the same carried state. Not a
 // test: run it by hand, `parallelBench [RUNS] [SCALE]`. At a poster's scale
-// (planeOf's last argument) every point's colour is kept and taken a row at
+// (planeOf's scale) every point's colour is kept and taken a row at
 // a time, as kalmeron-render takes them; the sequential scan, minutes long
 // there, is left out, and the one-thread scan is the reference.
 #include <algorithm>
@@ -23,7 +23,7 @@
 #include "renderer/codeAddress.h"
 #include "renderer/consoleEnv.h"
 #include "renderer/fastScan/parallelScan.h"
-#include "renderer/fastScan/private/blockScan.h"
+#include "renderer/fastScan/routeChoice.h"
 
 using namespace kalmeron;
 
@@ -74,26 +74,20 @@ struct PosterEnv {
     }
 };
 
-// As scanOnCores chooses, or forced: the sequential scan, or the lanes on the calling thread alone.
-enum class Way { chosen, sequential, lanesAlone };
+// The route chooseRoute takes (none given), or one forced: the reference
+// scan, or the lanes on the calling thread alone.
+using Way = std::optional<Route>;
+constexpr Way chosen = std::nullopt;
 
-// scanOnCores's choice, with the caller's times where it shares the scan.
+// The route with the caller's times where the block scan takes it.
 template <ScanEnv Env>
-void scanOn(RendererState& r, Env& env, unsigned threads, Way way, SettleTimes& times) {
-    EnvSink sink(env);
-    threads = threadsToUse(threads);
-    if (way == Way::sequential)
-        scanPlane(r, env);
-    else if (way == Way::lanesAlone)
-        scanInLanes(r, sink);
-    else if (workersCanShare(r, threads) && worthSharing(r))
-        scanInBlocks(r, sink, threads, WorkerPool::shared(), &times);
-    else
-        scanOnCores(r, env, threads);
+void scanOn(const DerivedPlane& plane, Carried& r, Env& env, unsigned threads, Way way, SettleTimes& times) {
+    RouteChoice route = way ? RouteChoice{*way, 1, {}} : chooseRoute(plane, threads);
+    scan(plane, r, env, route, WorkerPool::shared(), &times);
 }
 
-ScanResult scanWith(const RendererState& derived, unsigned threads, Way way, SettleTimes& times) {
-    RendererState r = derived;
+ScanResult scanWith(const DerivedPlane& derived, unsigned threads, Way way, SettleTimes& times) {
+    Carried r{};
     std::optional<RunTimeError> failure;
     std::vector<uint8_t> picture;
     try {
@@ -101,7 +95,7 @@ ScanResult scanWith(const RendererState& derived, unsigned threads, Way way, Set
             ProgramConsole program;
             ConsoleEnv env{*program.console};
             try {
-                scanOn(r, env, threads, way, times);
+                scanOn(derived, r, env, threads, way, times);
             } catch (...) {
                 picture = program.frame();
                 throw;
@@ -110,7 +104,7 @@ ScanResult scanWith(const RendererState& derived, unsigned threads, Way way, Set
         } else {
             PosterEnv env(scanGridOf(derived));
             try {
-                scanOn(r, env, threads, way, times);
+                scanOn(derived, r, env, threads, way, times);
             } catch (...) {
                 picture = std::move(env.colours);
                 throw;
@@ -123,7 +117,7 @@ ScanResult scanWith(const RendererState& derived, unsigned threads, Way way, Set
     return {std::move(picture), r.exponentSum, r.sumLimit, r.row, r.column, failure};
 }
 
-ScanResult scanWith(const RendererState& derived, unsigned threads, Way way = Way::chosen) {
+ScanResult scanWith(const DerivedPlane& derived, unsigned threads, Way way = chosen) {
     SettleTimes times;
     return scanWith(derived, threads, way, times);
 }
@@ -134,11 +128,11 @@ struct BareEnv {
     void plot(int16_t, int16_t, int16_t) {}
 };
 
-void bareScan(const RendererState& derived) {
-    RendererState r = derived;
+void bareScan(const DerivedPlane& derived) {
+    Carried r{};
     BareEnv env;
     try {
-        scanPlane(r, env);
+        scanPlane(derived, r, env);
     } catch (const RunTimeError&) {
     }
     // Keeps the result observable, so the loop is not dropped.
@@ -158,19 +152,19 @@ struct StopAtFirstPlot {
     void plot(int16_t, int16_t, int16_t) { throw FirstPlot{}; }
 };
 
-EscapeShare warmupEscapes(const RendererState& derived) {
+EscapeShare warmupEscapes(const DerivedPlane& derived) {
     int escaped = 0, failed = 0;
     StopAtFirstPlot env;
     for (int16_t row = 0; row <= derived.screenHeight; ++row)
         for (int16_t column = 0; column <= derived.screenWidth; ++column) {
-            RendererState r = derived;
+            Carried r{};
             r.row = row;
             r.column = column;
             r.sumLimit = -1;
             try {
-                setRowRate(r, env);
-                setColumnRate(r, env);
-                iteratePoint(r, env, column, row);
+                setRowRate(derived, r, env);
+                setColumnRate(derived, r, env);
+                iteratePoint(derived, r, env, column, row);
             } catch (const FirstPlot&) {
             } catch (const RunTimeError&) {
                 ++failed;
@@ -184,7 +178,7 @@ EscapeShare warmupEscapes(const RendererState& derived) {
 
 struct Picture {
     const char* name;
-    float firstStep, x1, x2, y1, y2;
+    Entries entries;
 };
 
 double loadAverage() {
@@ -207,13 +201,13 @@ int main(int argc, char** argv) {
         if (t > threadCounts.back()) threadCounts.push_back(t);
 
     const Picture pictures[] = {
-        {"1, 2, 4, 2, 4", 1, 2, 4, 2, 4},
-        {"255, 2, 4, 2, 4 (two steps a loop)", 255, 2, 4, 2, 4},
-        {"1, -3, 12, -3, 12 (mostly warm-up escapes)", 1, -3, 12, -3, 12},
+        {"1, 2, 4, 2, 4", {1, 2, 4, 2, 4}},
+        {"255, 2, 4, 2, 4 (two steps a loop)", {255, 2, 4, 2, 4}},
+        {"1, -3, 12, -3, 12 (mostly warm-up escapes)", {1, -3, 12, -3, 12}},
         // Every point escapes and the zero sumLimit it starts with is carried
         // through: no sum step runs at all.
-        {"1, -4.5, 40, -4.5, 40 (warm-up escapes only)", 1, -4.5f, 40, -4.5f, 40},
-        {"0, -3.5, 4, -3.5, 4 (no escapes, 257 logs)", 0, -3.5f, 4, -3.5f, 4},
+        {"1, -4.5, 40, -4.5, 40 (warm-up escapes only)", {1, -4.5f, 40, -4.5f, 40}},
+        {"0, -3.5, 4, -3.5, 4 (no escapes, 257 logs)", {0, -3.5f, 4, -3.5f, 4}},
     };
 
     const bool poster = scale > 1;
@@ -221,7 +215,7 @@ int main(int argc, char** argv) {
                 loadAverage());
     std::printf("  the caller's share: its settling less its waits, of the scan's time (shared scans only)\n");
     for (const Picture& p : pictures) {
-        RendererState derived = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale);
+        const DerivedPlane derived = planeOf(p.entries, scale);
         const double scanPoints = double(scanGridOf(derived).points());
         if (!poster) {
             EscapeShare share = warmupEscapes(derived);
@@ -257,11 +251,11 @@ int main(int argc, char** argv) {
             }
             std::printf("%s\n", same ? "" : "  DIFFERENT PICTURE");
         };
-        if (!poster) row("sequential", 1, Way::sequential);
-        if (!poster && lanesTakePlane(derived)) row("lanes alone", 1, Way::lanesAlone);
+        if (!poster) row("sequential", 1, Route::reference);
+        if (!poster && lanesTakePlane(derived)) row("lanes alone", 1, Route::lanes);
         for (unsigned threads : threadCounts) {
             std::string label = std::to_string(threads) + (threads == 1 ? " thread" : " threads");
-            row(label.c_str(), threads, Way::chosen);
+            row(label.c_str(), threads, chosen);
         }
         if (reference && reference->failure)
             std::printf("  the scan ends in error %u\n", unsigned(reference->failure->code));
@@ -270,9 +264,9 @@ int main(int argc, char** argv) {
     if (poster) return 0;
 
     std::printf("sequential path against a bare loop of the same arithmetic, 1, 2, 4, 2, 4\n");
-    RendererState derived = planeOf(1, 2, 4, 2, 4);
+    const DerivedPlane derived = planeOf({1, 2, 4, 2, 4});
     double bare = medianSeconds(runs, [&] { bareScan(derived); });
-    double sequential = medianSeconds(runs, [&] { scanWith(derived, 1, Way::sequential); });
+    double sequential = medianSeconds(runs, [&] { scanWith(derived, 1, Route::reference); });
     std::printf("  bare %.3f s, sequential with the program's polls and plots %.3f s: %+.1f %%\n", bare, sequential,
                 100 * (sequential / bare - 1));
 }

@@ -45,8 +45,9 @@ struct UnpolledEnv {
 };
 
 template <class Env>
-void scan(RendererState r, Env& env) {
-    scanPlane(r, env);
+void scanOnce(const DerivedPlane& plane, Env& env) {
+    Carried r{};
+    scanPlane(plane, r, env);
 }
 
 }  // namespace
@@ -66,10 +67,10 @@ int main(int argc, char** argv) {
     std::printf("scan arithmetic, 1, 2, 4, 2, 4: polls against polls compiled out\n");
     auto frame = std::make_unique<FrameBuffer>();
     RunTimeState rt;
-    RendererState r = planeOf(1, 2, 4, 2, 4);
+    const DerivedPlane plane = planeOf({1, 2, 4, 2, 4});
     PolledEnv polled{rt, *frame};
     UnpolledEnv bare{*frame};
-    double withPolls = medianSeconds(runs, [&] { scan(r, polled); });
-    double without = medianSeconds(runs, [&] { scan(r, bare); });
+    double withPolls = medianSeconds(runs, [&] { scanOnce(plane, polled); });
+    double without = medianSeconds(runs, [&] { scanOnce(plane, bare); });
     std::printf("  with polls %.3f s, without %.3f s, ratio %.3f\n", withPolls, without, withPolls / without);
 }

@@ -4,8 +4,11 @@ isolation headers, the threaded build isolated by its service worker on a
 server without them (its first prompt after the worker's reload), and the
 one-thread build (no worker to be had): from navigation to the first prompt
 on the screen, and from the last entry's Enter to "KALMERON - done", medians
-of a few runs; and the bytes each build's page downloads.
-Usage: /usr/bin/python3 bench/webPageBench.py WEBDIR KALMERON-RENDER [RUNS]"""
+of a few runs; and the bytes each build's page downloads. With a second
+build's WEBDIR, the two builds' pages in turn, run for run, with and
+without threads (isolated by the headers), each against native and the
+second over the first pair by pair: which of two builds is the faster.
+Usage: /usr/bin/python3 bench/webPageBench.py WEBDIR KALMERON-RENDER [RUNS [OTHER-WEBDIR]]"""
 import asyncio
 import os
 import shutil
@@ -111,7 +114,39 @@ async def main(webDir, render, runs):
             print('load average %.1f %.1f %.1f' % os.getloadavg())
 
 
+async def paired(webDirs, render, runs):
+    with tempfile.TemporaryDirectory() as work:
+        browser = Browser(work)
+        print('load average %.1f %.1f %.1f' % os.getloadavg())
+        try:
+            for name, isolated in (('threads', True), ('one thread', False)):
+                servers = [serve(folder, isolated) for folder in webDirs]
+                urls = [f'http://127.0.0.1:{server.server_address[1]}/index.html' for server in servers]
+                results = [[], []]
+                for _ in range(runs):
+                    for build in (0, 1):
+                        results[build].append(await runOnce(browser, urls[build]))
+                for server in servers:
+                    server.shutdown()
+                threads = results[0][0][2]
+                native = nativeSeconds(render, threads, runs)
+                for build in (0, 1):
+                    picture = statistics.median(r[1] for r in results[build])
+                    print(f'{name} ({threads}), {webDirs[build]}: last entry to done {picture:.3f} s '
+                          f'({picture / native:.1f}x native kalmeron-render --threads {threads}, {native:.3f} s)')
+                ratios = [b[1] / a[1] for a, b in zip(*results)]
+                print(f'{name}: the second over the first, median of pairs {statistics.median(ratios):.2f} '
+                      f'({min(ratios):.2f} to {max(ratios):.2f})')
+        finally:
+            browser.close()
+            print('load average %.1f %.1f %.1f' % os.getloadavg())
+
+
 if __name__ == '__main__':
-    if len(sys.argv) not in (3, 4):
+    if len(sys.argv) not in (3, 4, 5):
         sys.exit(__doc__)
-    asyncio.run(main(sys.argv[1], sys.argv[2], int(sys.argv[3]) if len(sys.argv) == 4 else 5))
+    runs = int(sys.argv[3]) if len(sys.argv) >= 4 else 5
+    if len(sys.argv) == 5:
+        asyncio.run(paired([sys.argv[1], sys.argv[4]], sys.argv[2], runs))
+    else:
+        asyncio.run(main(sys.argv[1], sys.argv[2], runs))

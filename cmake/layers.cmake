@@ -84,8 +84,11 @@ endfunction()
 # back to text), which sees the console alone: a typed line never meets the
 # plane, and the command lines and the explorer read entries through it.
 kalmeronLayer(platform FOLDERS platform)
-kalmeronLayer(console FOLDERS console SEES platform)
-kalmeronLayer(model FOLDERS renderer/model SEES console)
+# A run-time error and how it is raised: below the arithmetic that raises it
+# and the console that reports it, seeing nothing.
+kalmeronLayer(failure FOLDERS failure)
+kalmeronLayer(console FOLDERS console SEES platform failure)
+kalmeronLayer(model FOLDERS renderer/model SEES failure)
 kalmeronLayer(scan FOLDERS renderer/scan SEES model)
 kalmeronLayer(fastScan FOLDERS renderer/fastScan PRIVATE renderer/fastScan/private SEES scan platform)
 kalmeronLayer(entry FOLDERS renderer/entry SEES console)

@@ -82,32 +82,55 @@ set(webLinkOptions -sABORTING_MALLOC=0 -sEXIT_RUNTIME=1 -sENVIRONMENT=web,worker
   -sMODULARIZE=1 -sEXPORT_NAME=kalmeronProgram
   -sEXPORTED_RUNTIME_METHODS=UTF8ToString,stringToUTF8,lengthBytesUTF8,FS -sFORCE_FILESYSTEM=1)
 
-# Highway's headers alone, not the rest of the host's include directory;
-# the page gets the lanes' one-lane build, HWY_SCALAR (static dispatch). Not
-# WebAssembly SIMD: Highway 1.0's WASM target has no binary64 vectors. Not
-# its portable 128-bit build either, which the static target would be: its
-# two lanes are a pair of scalars in WebAssembly, with their masks, and the
-# page's scan ran about 15 % slower on them; with -msimd128 (the compiler
-# pairs them into f64x2) slower still, and the one-lane build no quicker.
+# Highway's headers alone, not the rest of the host's include directory.
+# The page's lanes choose their target statically, one for each program:
+# "one", HWY_SCALAR, a binary64 at a time, or "f64x2", HWY_WASM, two a
+# vector in WebAssembly SIMD, with the binary64 operations Highway 1.0's
+# WASM target lacks (renderer/fastScan/private/wasmDoubles-inl.h). Not
+# Highway's portable 128-bit build: its two lanes are a pair of scalars in
+# WebAssembly, with their masks, and the page's scan ran about 15 % slower
+# on them than on one lane. Both programs take f64x2: their picture comes
+# 10 to 30 % sooner than on one lane, on one thread and with threads alike
+# (bench/webPageBench.py, the two builds in turn), and the lanes alone run
+# 1.3 to 1.6 times as fast (webLaneBench in node). A module with
+# WebAssembly SIMD loads only where the engine has it (every current
+# browser).
 find_path(HWY_HEADER_ROOT hwy/highway.h PATHS /usr/include NO_DEFAULT_PATH NO_CMAKE_FIND_ROOT_PATH REQUIRED)
 file(MAKE_DIRECTORY ${CMAKE_BINARY_DIR}/hwyHeaders)
 file(CREATE_LINK ${HWY_HEADER_ROOT}/hwy ${CMAKE_BINARY_DIR}/hwyHeaders/hwy SYMBOLIC)
+set(KALMERON_WEB_LANES f64x2 CACHE STRING "The threaded page's lanes: one or f64x2")
+set(KALMERON_WEB_SINGLE_LANES f64x2 CACHE STRING "The one-thread page's lanes: one or f64x2")
 
 # What every emscripten target here compiles with: the C libraries' and
-# Highway's headers, the lanes' static target, libc++'s gaps. Exceptions
-# are each program's own (FLAGS): every object and the link alike.
+# Highway's headers, the lanes' target (LANES: one, the default, or f64x2;
+# or both, for tests, chosen at run time), libc++'s gaps. Exceptions are
+# each program's own (FLAGS): every object and the link alike.
 function(useWebCompiling name)
+  cmake_parse_arguments(PARSE_ARGV 1 web "" "LANES" "")
   target_include_directories(${name} PRIVATE ${KALMERON_WEB_DEPS}/include ${CMAKE_BINARY_DIR}/hwyHeaders)
-  target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_SCALAR=1)
+  if(NOT web_LANES OR web_LANES STREQUAL "one")
+    target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_SCALAR=1)
+  elseif(web_LANES STREQUAL "f64x2")
+    target_compile_definitions(${name} PRIVATE KALMERON_LANES_STATIC=1 HWY_COMPILE_ONLY_STATIC=1)
+  elseif(web_LANES STREQUAL "both")
+    # HWY_SCALAR, not Highway's portable build, beside HWY_WASM.
+    target_compile_definitions(${name} PRIVATE HWY_COMPILE_ALL_ATTAINABLE=1 HWY_BROKEN_EMU128=1)
+  else()
+    message(FATAL_ERROR "${name}: lanes ${web_LANES}: one, f64x2 or both")
+  endif()
+  if(web_LANES MATCHES "^(f64x2|both)$")
+    target_compile_options(${name} PRIVATE -msimd128)
+    target_link_options(${name} PRIVATE -msimd128)
+  endif()
   target_compile_options(${name} PRIVATE -include ${CMAKE_SOURCE_DIR}/platform/web/libcxxGaps.h)
 endfunction()
 
-# addWebProgram(NAME LIBRARIES files... FLAGS flags... LINK link-only flags...)
+# addWebProgram(NAME LANES lanes LIBRARIES files... FLAGS flags... LINK link-only flags...)
 function(addWebProgram name)
-  cmake_parse_arguments(PARSE_ARGV 1 web "" "" "LIBRARIES;FLAGS;LINK")
+  cmake_parse_arguments(PARSE_ARGV 1 web "" "LANES" "LIBRARIES;FLAGS;LINK")
   add_executable(${name} ${WEB_SOURCES})
   add_dependencies(${name} webGlyphs)
-  useWebCompiling(${name})
+  useWebCompiling(${name} LANES ${web_LANES})
   target_compile_options(${name} PRIVATE ${web_FLAGS})
   target_link_options(${name} PRIVATE ${webLinkOptions} ${web_FLAGS} ${web_LINK})
   target_link_libraries(${name} PRIVATE ${web_LIBRARIES})
@@ -123,7 +146,7 @@ endfunction()
 # does), so the break during the scan ended the program thread uncaught.
 # The scan's ring takes about 2 MB a worker and each thread's stack 2 MB:
 # 128 MB hold sixteen cores' (beyond them the scan halves its workers).
-addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread -fexceptions
+addWebProgram(kalmeron LANES ${KALMERON_WEB_LANES} LIBRARIES ${threadLibraries} FLAGS -pthread -fexceptions
   LINK -sINITIAL_MEMORY=128MB -sPROXY_TO_PTHREAD -sPTHREAD_POOL_SIZE=navigator.hardwareConcurrency+1
   -sPTHREAD_POOL_DELAY_LOAD=1)
 
@@ -136,12 +159,12 @@ addWebProgram(kalmeron LIBRARIES ${threadLibraries} FLAGS -pthread -fexceptions
 # exact path and its libraries), and uninstrumented the scan runs about 5 %
 # quicker. A name that no longer matches costs that speed alone (a
 # warning); a function named here that reached a wait would break the page.
-set(neverYield "kalmeron::(anonymous namespace)::BlockScan::computeBlock(*)" "kalmeron::computePoint(*)"
+set(neverYield "kalmeron::BlockSettler::computeBlock(*)" "kalmeron::computePoint(*)"
   "kalmeron::replay(*)" "kalmeron::replayComposed(*)" "*decideSingleSlowly*" "kalmeron::exactModel::*"
   "mpfr_*" "__gmp*" "mpn_*")
 list(JOIN neverYield "\n" neverYield)
 file(WRITE ${CMAKE_BINARY_DIR}/asyncifyRemove.txt "${neverYield}\n")
-addWebProgram(kalmeron-single LIBRARIES ${singleLibraries} FLAGS -fexceptions
+addWebProgram(kalmeron-single LANES ${KALMERON_WEB_SINGLE_LANES} LIBRARIES ${singleLibraries} FLAGS -fexceptions
   LINK -sINITIAL_MEMORY=64MB -sASYNCIFY -sASYNCIFY_STACK_SIZE=65536 -sASYNCIFY_IMPORTS=givePageTurn -sASYNCIFY_REMOVE=@${CMAKE_BINARY_DIR}/asyncifyRemove.txt)
 
 # The exploring rules for the page's script (platform/web/exploreRules.js):

@@ -13,8 +13,6 @@ const char* errorMessage(uint16_t code) {
     }
 }
 
-void raiseError(uint16_t code, CodePlace where) { throw RunTimeError{code, where}; }
-
 void reportBreak() { throw BreakRequest{}; }
 
 }  // namespace kalmeron

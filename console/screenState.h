@@ -2,7 +2,7 @@
 // The display as the program sees it: a 640x480, 16-colour raster with an
 // 80x30 text grid over the same pixels.
 #include <cstdint>
-#include "console/codePlace.h"
+#include "failure/codePlace.h"
 #include "console/colourAttribute.h"
 #include <string_view>
 

@@ -4,15 +4,16 @@
 // screen names only the error and its address.
 #include <string>
 
-#include "console/runTimeError.h"
-#include "renderer/scan/rendererState.h"
+#include "failure/runTimeError.h"
+#include "renderer/scan/entries.h"
+#include "renderer/scan/scanState.h"
 
 namespace kalmeron {
 
 // "the first step was below 0", "the sum overflowed at row 22, column 5",
-// ...; empty where the place does not tell one. `state` is the renderer's
-// variables as the failure left them: its entries and the scan's position
+// ...; empty where the place does not tell one. From the renderer's
+// variables as the failure left them: the entries and the scan's position
 // (row and column counted from 0 at the top left).
-std::string errorCause(const RunTimeError& error, const RendererState& state);
+std::string errorCause(const RunTimeError& error, const Entries& entries, const Carried& carried);
 
 }  // namespace kalmeron

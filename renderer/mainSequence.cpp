@@ -9,7 +9,7 @@
 namespace kalmeron {
 
 // Each `linePoll` begins a source line of the main sequence.
-void mainSequence(RendererState& r, Console& console, unsigned scanThreads) {
+void mainSequence(RendererVariables& v, Console& console, unsigned scanThreads) {
     ScreenState& screen = console.screen;
     RunTimeState& rt = console.runTime;
 
@@ -19,22 +19,23 @@ void mainSequence(RendererState& r, Console& console, unsigned scanThreads) {
     linePoll(rt);
     selectScreenMode(screen, 12, CodePlace::graphicsMode);
     clearScreen(screen);
-    r.firstStep = promptNumber(console, parameterEntry::firstStep.prompt);
+    v.entries.firstStep = promptNumber(console, parameterEntry::firstStep.prompt);
     clearScreen(screen);
-    r.x1 = promptNumber(console, parameterEntry::x1.prompt);
+    v.entries.x1 = promptNumber(console, parameterEntry::x1.prompt);
     clearScreen(screen);
-    r.x2 = promptNumber(console, parameterEntry::x2.prompt);
+    v.entries.x2 = promptNumber(console, parameterEntry::x2.prompt);
     clearScreen(screen);
 
     linePoll(rt);
-    r.y1 = promptNumber(console, parameterEntry::y1.prompt);
+    v.entries.y1 = promptNumber(console, parameterEntry::y1.prompt);
     clearScreen(screen);
-    r.y2 = promptNumber(console, parameterEntry::y2.prompt);
+    v.entries.y2 = promptNumber(console, parameterEntry::y2.prompt);
     clearScreen(screen);
 
     ConsoleEnv env{console};
-    derivePlane(r, env);
-    scanOnCores(r, env, scanThreads);
+    v.plane = derivePlane(v.entries, env);
+    const DerivedPlane& plane = v.plane;
+    scan(plane, v.carried, env, chooseRoute(plane, scanThreads));
     notePictureDone(rt);
 
     linePoll(rt);

@@ -5,13 +5,13 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "renderer/scan/rendererState.h"
 #include "renderer/entry/parameterEntries.h"
+#include "renderer/rendererVariables.h"
 
 namespace kalmeron {
 
 // The main sequence: from the first clear to the endless idle; the scan
 // runs on `scanThreads` threads.
-[[noreturn]] void mainSequence(RendererState& r, Console& console, unsigned scanThreads);
+[[noreturn]] void mainSequence(RendererVariables& v, Console& console, unsigned scanThreads);
 
 }  // namespace kalmeron

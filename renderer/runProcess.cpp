@@ -10,15 +10,16 @@
 
 namespace kalmeron {
 
-int runProcess(Platform& platform, RendererState& state) {
+int runProcess(Platform& platform, RendererVariables& state) {
     // The frame makes the console too big for a thread's stack.
     auto console = std::make_unique<Console>(platform);
     auto body = [&] {
         try {
-            mainSequence(state, *console, usableCores());
+            mainSequence(state, *console, idleCores());
         } catch (const RunTimeError& error) {
             // Only the renderer's variables say what went wrong; the report is the console's.
-            if (std::string cause = errorCause(error, state); !cause.empty()) platform.noteErrorCause(cause);
+            std::string cause = errorCause(error, state.entries, state.carried);
+            if (!cause.empty()) platform.noteErrorCause(cause);
             throw;
         }
     };
@@ -27,7 +28,7 @@ int runProcess(Platform& platform, RendererState& state) {
 }
 
 int runProcess(Platform& platform) {
-    RendererState state{};
+    RendererVariables state{};
     return runProcess(platform, state);
 }
 

@@ -10,7 +10,7 @@
 namespace kalmeron {
 
 const char usageText[] =
-    "usage: kalmeron-render [-s N] [-t N] [-q] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
+    "usage: kalmeron-render [-s N] [-t N] [-q] [-v] [-o FILE] FIRSTSTEP X1 X2 Y1 Y2\n"
     "Renders the 640x480 picture for the five numbers, read as the prompts read\n"
     "them, and writes it as an indexed PNG in the 16 colours of the screen.\n"
     "  FIRSTSTEP  the first step, rounded to an integer: 0 to 256 draw, 257 to\n"
@@ -20,7 +20,7 @@ const char usageText[] =
     "  Y1 Y2      the top row is -Y1, the bottom row Y2\n"
     "  -s, --scale=N    the picture of a screen N times wider and higher, N from 1\n"
     "                   to 32: 640N x 480N pixels (--scale 8: 5120 x 3840)\n"
-    "  -t, --threads=N  scan on N threads, 1 to 1024 (default: one per core;\n"
+    "  -t, --threads=N  scan on N threads, 1 to 1024 (default: one per idle core;\n"
     "                   1 scans on this thread alone)\n"
     "  -o, --output=FILE  write the picture to FILE, replacing it only once the\n"
     "                   picture is complete (- is standard output, which must\n"
@@ -29,6 +29,9 @@ const char usageText[] =
     "                   directory, printed on standard output\n"
     "  -q, --quiet      no progress line (it is shown only on a terminal, for\n"
     "                   pictures that take more than a second)\n"
+    "  -v, --verbose    tell on standard error which way the scan went (on the\n"
+    "                   workers, in lanes on one thread, or the reference scan),\n"
+    "                   and why\n"
     "  -h, --help       print this and exit\n"
     "  -V, --version    print the version and exit\n"
     "  --               every argument after it is a number\n"
@@ -68,6 +71,7 @@ constexpr option longOptions[] = {
     {"threads", required_argument, nullptr, 't'},
     {"scale", required_argument, nullptr, 's'},
     {"quiet", no_argument, nullptr, 'q'},
+    {"verbose", no_argument, nullptr, 'v'},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -119,7 +123,7 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
             }
         }
         int before = optind;
-        int c = getopt_long(argc, argv.data(), "+:hVqo:s:t:", longOptions, nullptr);
+        int c = getopt_long(argc, argv.data(), "+:hVqvo:s:t:", longOptions, nullptr);
         inCluster = optind == before;
         // For the messages: a long option is named as written, a short one by its letter.
         const std::string& taken = texts[before];
@@ -151,6 +155,9 @@ CommandLine parseCommandLine(const std::vector<std::string>& args) {
         }
         case 'q':
             line.quiet = true;
+            break;
+        case 'v':
+            line.verbose = true;
             break;
         case ':':
             return usageError("option " + quotedArgument(name) + " needs an argument");

@@ -12,9 +12,10 @@ namespace kalmeron {
 struct CommandLine {
     enum Kind { render, help, version, usageError } kind = render;
     std::string problem;  // for usageError: what was wrong, one line
-    unsigned threads = 0;  // 0: one per core
+    unsigned threads = 0;  // 0: one per idle core
     int scale = 1;  // the screen scale times wider and higher: a picture of 640 scale x 480 scale
     bool quiet = false;  // no progress line
+    bool verbose = false;  // the scan's route, and why, on standard error
     std::string outputPath;  // empty: the next free kalmeron-NNNN.png; "-": standard output
     std::vector<std::string> numbers;  // exactly five for render
 };

@@ -18,8 +18,8 @@ struct Axis {
     double low, size;  // the left (top) edge's value and the width (height) to the other edge
 };
 
-Axis xAxis(const PlaneParameters& p) { return {-double(p.x1), double(p.x2) + double(p.x1)}; }
-Axis yAxis(const PlaneParameters& p) { return {-double(p.y1), double(p.y2) + double(p.y1)}; }
+Axis xAxis(const Entries& p) { return {-double(p.x1), double(p.x2) + double(p.x1)}; }
+Axis yAxis(const Entries& p) { return {-double(p.y1), double(p.y2) + double(p.y1)}; }
 
 // The axis at t: the size geometric in t, the low edge moving so that the
 // fixed point keeps its place; (1 - s^t) / (1 - s) is written with expm1,
@@ -38,11 +38,11 @@ std::optional<double> fixedOf(Axis a, Axis b) {
 
 double wholeStep(float firstStep) { return std::nearbyint(double(firstStep)); }
 
-FrameView givenView(const PlaneParameters& p) {
+FrameView givenView(const Entries& p) {
     return {{entryText(p.firstStep), entryText(p.x1), entryText(p.x2), entryText(p.y1), entryText(p.y2)}, p};
 }
 
-std::optional<FrameView> viewAt(const PlaneParameters& first, const PlaneParameters& last, double t, int scale) {
+std::optional<FrameView> viewAt(const Entries& first, const Entries& last, double t, int scale) {
     FrameEdges edges = edgesAt(first, last, t);
     double xQuarter = std::fabs(edges.width) / (screenSize::width * scale) / 4;
     double yQuarter = std::fabs(edges.height) / (screenSize::height * scale) / 4;
@@ -57,7 +57,7 @@ std::optional<FrameView> viewAt(const PlaneParameters& first, const PlaneParamet
 }
 
 View exploreView(const FrameView& frame) {
-    const PlaneParameters& p = frame.parameters;
+    const Entries& p = frame.parameters;
     return {frame.texts, {p.firstStep, p.x1, p.x2, p.y1, p.y2}};
 }
 
@@ -92,17 +92,17 @@ std::string frameName(int index, int frames) {
 
 }  // namespace
 
-FrameEdges edgesAt(const PlaneParameters& first, const PlaneParameters& last, double t) {
+FrameEdges edgesAt(const Entries& first, const Entries& last, double t) {
     Axis x = axisAt(xAxis(first), xAxis(last), t), y = axisAt(yAxis(first), yAxis(last), t);
     double firstStep = wholeStep(first.firstStep) + t * (wholeStep(last.firstStep) - wholeStep(first.firstStep));
     return {x.low, x.size, y.low, y.size, firstStep};
 }
 
-FixedPoint fixedPointOf(const PlaneParameters& first, const PlaneParameters& last) {
+FixedPoint fixedPointOf(const Entries& first, const Entries& last) {
     return {fixedOf(xAxis(first), xAxis(last)), fixedOf(yAxis(first), yAxis(last))};
 }
 
-std::optional<std::string> pathProblem(const PlaneParameters& first, const PlaneParameters& last) {
+std::optional<std::string> pathProblem(const Entries& first, const Entries& last) {
     struct Side {
         Axis first, last;
         const char *size, *sum, *low, *high, *before, *after, *names;
@@ -126,7 +126,7 @@ std::optional<std::string> pathProblem(const PlaneParameters& first, const Plane
     return std::nullopt;
 }
 
-std::optional<FrameView> frameView(const PlaneParameters& first, const PlaneParameters& last, int index, int frames,
+std::optional<FrameView> frameView(const Entries& first, const Entries& last, int index, int frames,
                                    int scale) {
     if (index == 0) return givenView(first);
     if (index == frames - 1) return givenView(last);
@@ -135,12 +135,12 @@ std::optional<FrameView> frameView(const PlaneParameters& first, const PlanePara
 
 bool framePrecise(const FrameView& view, int scale) {
     if (scale == 1) return neighboursDistinct(exploreView(view));
-    const PlaneParameters& p = view.parameters;
+    const Entries& p = view.parameters;
     return ratesDistinct(-p.x1, p.x2, screenSize::width * scale) &&
            ratesDistinct(-p.y1, p.y2, screenSize::height * scale);
 }
 
-MoviePlan planMovie(const PlaneParameters& first, const PlaneParameters& last, int frames, int scale) {
+MoviePlan planMovie(const Entries& first, const Entries& last, int frames, int scale) {
     MoviePlan plan;
     if (std::optional<std::string> problem = pathProblem(first, last)) {
         plan.problem = *problem;

@@ -25,7 +25,7 @@ struct FrameEdges {
     double left, width, top, height, firstStep;
 };
 
-FrameEdges edgesAt(const PlaneParameters& first, const PlaneParameters& last, double t);
+FrameEdges edgesAt(const Entries& first, const Entries& last, double t);
 
 // The one place of the plane at the same fraction of the screen in every
 // frame, across and down; none on an axis the movie only pans (its fixed
@@ -33,21 +33,21 @@ FrameEdges edgesAt(const PlaneParameters& first, const PlaneParameters& last, do
 struct FixedPoint {
     std::optional<double> x, y;
 };
-FixedPoint fixedPointOf(const PlaneParameters& first, const PlaneParameters& last);
+FixedPoint fixedPointOf(const Entries& first, const Entries& last);
 
 // Why the two views make no movie, or none: a width or height of zero, or
 // one whose sign the last view turns over (the picture would have to pass
 // through nothing on the way).
-std::optional<std::string> pathProblem(const PlaneParameters& first, const PlaneParameters& last);
+std::optional<std::string> pathProblem(const Entries& first, const Entries& last);
 
 struct FrameView {
     std::array<std::string, 5> texts;  // firstStep, x1, x2, y1, y2 as typed
-    PlaneParameters parameters;        // as the prompts read them
+    Entries parameters;                // as the prompts read them
 };
 
 // The frame's view, `index` of `frames`: the first and the last are the
 // views as given; none where an edge would overflow.
-std::optional<FrameView> frameView(const PlaneParameters& first, const PlaneParameters& last, int index, int frames,
+std::optional<FrameView> frameView(const Entries& first, const Entries& last, int index, int frames,
                                    int scale);
 
 // Whether neighbouring columns, and rows, of the picture at `scale` get
@@ -61,6 +61,6 @@ struct MoviePlan {
 
 // Every frame's view, checked before any is drawn: the first frame that is
 // too deep is named, with the deepest zoom this path reaches before it.
-MoviePlan planMovie(const PlaneParameters& first, const PlaneParameters& last, int frames, int scale);
+MoviePlan planMovie(const Entries& first, const Entries& last, int frames, int scale);
 
 }  // namespace kalmeron

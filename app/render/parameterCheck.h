@@ -4,15 +4,13 @@
 #include <string>
 #include <vector>
 
-namespace kalmeron {
+#include "renderer/scan/entries.h"
 
-struct PlaneParameters {
-    float firstStep, x1, x2, y1, y2;
-};
+namespace kalmeron {
 
 struct ParameterCheck {
     bool accepted;
-    PlaneParameters parameters;  // when accepted
+    Entries parameters;  // when accepted
     // When refused: one line for each refused number, naming the parameter
     // and quoting the argument (cut short when long), with the prompt's
     // message where it has one: "y2: 'abc' is not a number".

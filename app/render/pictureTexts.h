@@ -11,9 +11,9 @@ namespace kalmeron {
 
 // "kalmeron-render --scale 8 1 2 4 2 4": each number with the fewest digits
 // the prompts read back as the same single; no --scale for scale 1.
-std::string drawingCommand(const PlaneParameters& parameters, int scale);
+std::string drawingCommand(const Entries& parameters, int scale);
 
 // Comment: the drawing command; Software: "kalmeron-render 1.0.0".
-std::vector<PngText> pictureTexts(const PlaneParameters& parameters, int scale);
+std::vector<PngText> pictureTexts(const Entries& parameters, int scale);
 
 }  // namespace kalmeron

@@ -7,15 +7,16 @@
 
 namespace kalmeron {
 
-RenderOutcome renderPicture(const PlaneParameters& parameters, int scale, unsigned threads, const RowWriter& write,
+RenderOutcome renderPicture(const Entries& parameters, int scale, unsigned threads, const RowWriter& write,
                             ProgressLine* progress) {
     RenderOutcome outcome;
     // The plane's steps may fail too: its screen is known before them.
     PictureRows rows(screenSize::width * scale, screenSize::height * scale, write, progress);
     try {
-        RendererState r =
-            planeOf(parameters.firstStep, parameters.x1, parameters.x2, parameters.y1, parameters.y2, scale);
-        scanOnCores(r, rows, threads);
+        const DerivedPlane plane = planeOf(parameters, scale);
+        outcome.route = chooseRoute(plane, threads);
+        Carried carried{};
+        scan(plane, carried, rows, *outcome.route);
     } catch (const RunTimeError& error) {
         outcome.failure = error;
     } catch (const OutputStopped&) {
@@ -24,7 +25,7 @@ RenderOutcome renderPicture(const PlaneParameters& parameters, int scale, unsign
     return outcome;
 }
 
-Picture renderPicture(const PlaneParameters& parameters, unsigned threads, ProgressLine* progress, int scale) {
+Picture renderPicture(const Entries& parameters, unsigned threads, ProgressLine* progress, int scale) {
     Picture picture;
     picture.width = screenSize::width * scale;
     picture.height = screenSize::height * scale;

@@ -11,18 +11,20 @@
 #include "app/render/pictureRows.h"
 #include "app/render/progressLine.h"
 #include "console/runTimeError.h"
+#include "renderer/fastScan/route.h"
 
 namespace kalmeron {
 
 struct RenderOutcome {
     std::optional<RunTimeError> failure;  // the run-time error that ended the scan
     bool written = false;                 // every row reached `write`; false: the output failed, the scan stopped
+    std::optional<RouteChoice> route;     // the way the scan went; none where the plane failed
 };
 
 // Every row of the 640 scale x 480 scale picture goes to `write` once, in
 // order, the rows after a run-time error's point black. `threads` as
-// scanOnCores takes it; `progress` may be null.
-RenderOutcome renderPicture(const PlaneParameters& parameters, int scale, unsigned threads, const RowWriter& write,
+// chooseRoute takes it; `progress` may be null.
+RenderOutcome renderPicture(const Entries& parameters, int scale, unsigned threads, const RowWriter& write,
                             ProgressLine* progress);
 
 // The same picture whole in memory, for checks and benchmarks of small
@@ -33,6 +35,6 @@ struct Picture {
     std::optional<RunTimeError> failure;
 };
 
-Picture renderPicture(const PlaneParameters& parameters, unsigned threads, ProgressLine* progress, int scale = 1);
+Picture renderPicture(const Entries& parameters, unsigned threads, ProgressLine* progress, int scale = 1);
 
 }  // namespace kalmeron

@@ -177,10 +177,12 @@ int runRender(const std::vector<std::string>& args, const RenderStreams& streams
     ProgressLine progress{streams.err, streams.started, streams.errIsPlainTerminal};
     // Never into a picture that goes to standard error itself.
     bool showProgress = streams.errIsTerminal && !line.quiet && output.stream != streams.err;
-    unsigned threads = line.threads ? line.threads : usableCores();
+    unsigned threads = line.threads ? line.threads : idleCores();
     RenderOutcome outcome = renderPicture(
         check.parameters, line.scale, threads, [&png](int, const uint8_t* row) { return png.writeRow(row); },
         showProgress ? &progress : nullptr);
+    if (line.verbose && outcome.route)
+        std::fprintf(streams.err, "%s: route: %s\n", toolName, routeReport(*outcome.route).c_str());
     if (outcome.failure) std::fprintf(streams.err, "%s: %s\n", toolName, reportLine(*outcome.failure).c_str());
     if (!outcome.written || !png.end()) {
         cannotWrite(output, shownName(output.path), png.error(), streams);

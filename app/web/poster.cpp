@@ -30,7 +30,7 @@ namespace {
 // posterNote(text) and posterEnded(status), called on the browser's main thread.
 // A movie (movie.cpp) speaks through the same.
 
-int drawCheckedPoster(const CommandLine& line, const PlaneParameters& parameters) {
+int drawCheckedPoster(const CommandLine& line, const Entries& parameters) {
     std::vector<char> buffer(pagePieceSize);
     PageStream out = openPageStream(buffer);
     std::atomic<int> stop{0};  // the page's Stop: set by its thread
@@ -47,7 +47,7 @@ int drawCheckedPoster(const CommandLine& line, const PlaneParameters& parameters
             progress.report(double(row + 1) / height);
             return true;
         };
-        unsigned threads = line.threads ? line.threads : usableCores();
+        unsigned threads = line.threads ? line.threads : idleCores();
         RenderOutcome outcome = renderPicture(parameters, line.scale, threads, write, nullptr);
         if (outcome.failure) {
             notePage(std::string("the scan ended in \"") + errorMessage(outcome.failure->code) + "\"");

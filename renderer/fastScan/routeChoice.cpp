@@ -47,20 +47,20 @@ constexpr int64_t screenPoints = screenSize::grid.points();
 // as on the program's screen), until one fails (the scan ends there) or
 // `enough` holds for the sample so far.
 template <class Enough>
-Sample samplePlane(const RendererState& plane, int screenStride, Enough enough) {
+Sample samplePlane(const DerivedPlane& plane, int screenStride, Enough enough) {
     Sample sample;
     const ScanGrid grid = scanGridOf(plane);
     const int64_t stride = std::max<int64_t>(screenStride, screenStride * grid.points() / screenPoints);
     for (int64_t index = 0; index < grid.points(); index += stride) {
-        RendererState w = plane;
+        Carried w{};
         w.row = static_cast<int16_t>(index / grid.columns);
         w.column = static_cast<int16_t>(index % grid.columns);
         w.sumLimit = INT16_MIN;
         CountingEnv env;
         try {
-            setRowRate(w, env);
-            setColumnRate(w, env);
-            iteratePoint(w, env, w.column, w.row);
+            setRowRate(plane, w, env);
+            setColumnRate(plane, w, env);
+            iteratePoint(plane, w, env, w.column, w.row);
         } catch (const RunTimeError&) {
             break;
         }
@@ -75,12 +75,12 @@ Sample samplePlane(const RendererState& plane, int screenStride, Enough enough) 
 
 }  // namespace
 
-bool workersCanShare(const RendererState& r, unsigned threads) {
-    double s = std::nearbyint(double(r.firstStep));
+bool workersCanShare(const DerivedPlane& plane, unsigned threads) {
+    double s = std::nearbyint(double(plane.entries.firstStep));
     return threads > 1 && s >= 0 && s <= 32767;
 }
 
-bool worthSharing(const RendererState& plane) {
+bool worthSharing(const DerivedPlane& plane) {
     // Below about 8 map steps a point the caller's settling is the scan.
     // Where the lanes take the plane, one thread is some times faster than
     // the sequential scan, and the workers, with their start and hand-offs,
@@ -104,7 +104,7 @@ bool worthSharing(const RendererState& plane) {
     return enough(samplePlane(plane, stride, enough));
 }
 
-bool worthLanesAlone(const RendererState& plane) {
+bool worthLanesAlone(const DerivedPlane& plane) {
     // Where no point runs a sum step, a warm-up escape ends its point: a
     // few warm-up steps a point cost less than the blocks' bookkeeping.
     constexpr int sparseStride = 613;
@@ -125,6 +125,6 @@ bool worthLanesAlone(const RendererState& plane) {
 
 unsigned threadsToUse(unsigned threads) { return std::clamp(threads, 1u, usableCores()); }
 
-bool lanesTakePlane(const RendererState& r) { return lanesFit(firstLaneStep(r), r.stepLimit); }
+bool lanesTakePlane(const DerivedPlane& plane) { return lanesFit(firstLaneStep(plane), plane.stepLimit); }
 
 }  // namespace kalmeron

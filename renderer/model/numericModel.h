@@ -14,7 +14,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "console/runTimeError.h"
+#include "failure/runTimeError.h"
 #include "renderer/model/exactModel.h"
 #include "renderer/model/singleRounding.h"
 

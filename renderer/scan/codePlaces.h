@@ -3,7 +3,7 @@
 // reports its statement's address (codeAddress.cpp), so a name stands for
 // the statement whatever file or line it is written on. Two operations of
 // one statement (a subscript and the step that uses it) share its place.
-#include "console/codePlace.h"
+#include "failure/codePlace.h"
 
 namespace kalmeron {
 

@@ -9,7 +9,9 @@
 
 #include "renderer/scan/codePlaces.h"
 #include "renderer/model/logSum.h"
+#include "renderer/scan/plane.h"
 #include "renderer/scan/scanEnv.h"
+#include "renderer/scan/scanState.h"
 
 namespace kalmeron {
 
@@ -21,11 +23,11 @@ inline float sumDivided(float sum, int16_t limit) { return divideSingle(sum, lim
 
 // The colour of a sum that is not positive, after its division. Its lanes'
 // twin: colourOfSum in iteratePoint-inl.h.
-inline void applyColourRule(RendererState& r) {
+inline void applyColourRule(PointState& p, float exponentSum) {
     // Exact in binary64: 24 bits times 10.
-    r.scaledSum = toLong(-double(r.exponentSum) * 1000.0, CodePlace::scaledSum);
+    p.scaledSum = toLong(-double(exponentSum) * 1000.0, CodePlace::scaledSum);
     constexpr CodePlace here = CodePlace::sumColour;
-    r.colour = narrowToInteger(addLong(remainderOf(r.scaledSum, 255), 1, here), here);
+    p.colour = narrowToInteger(addLong(remainderOf(p.scaledSum, 255), 1, here), here);
 }
 
 // The optional hooks of scanEnv.h: without them nothing watches the sum
@@ -45,79 +47,94 @@ TermLog lnOf(Env& env, float term) {
 
 // The sum step; the logarithm comes through the environment when it watches.
 template <ScanEnv Env>
-void addTermToSum(RendererState& r, Env& env) {
-    r.exponentSum = sumWithLog(r.exponentSum, lnOf(env, r.term));
+void addTermToSum(Carried& c, const PointState& p, Env& env) {
+    c.exponentSum = sumWithLog(c.exponentSum, lnOf(env, p.term));
 }
 
+// The point at (column, row) from the carried state, whose rates the row
+// and column loops have set; `p` holds the point's own variables, for an
+// environment that watches them (the overload below keeps them local).
 template <ScanEnv Env>
-void iteratePoint(RendererState& r, Env& env, int16_t column, int16_t row) {
-    env.poll();
-    r.orbit = r.orbitStart;
+void iteratePoint(const DerivedPlane& plane, Carried& c, PointState& p, Env& env, int16_t column, int16_t row) {
+    // What the point only reads, held apart from what it writes: nothing
+    // changes the plane or the rates while a point runs.
+    const float orbitStart = plane.orbitStart, escapeLimit = plane.escapeLimit, firstStep = plane.entries.firstStep;
+    const int16_t stepLimit = plane.stepLimit;
+    CheckedArray<float, 0, 1> rate = c.rate;
 
     env.poll();
-    r.warmupLimit = r.stepLimit;
-    r.step = toInteger(r.firstStep, CodePlace::warmupFirstStep);
-    if (r.step > r.warmupLimit) goto sumStart;
+    p.orbit = orbitStart;
+
+    env.poll();
+    p.warmupLimit = stepLimit;
+    p.step = toInteger(firstStep, CodePlace::warmupFirstStep);
+    if (p.step > p.warmupLimit) goto sumStart;
 
 warmupStep:
     env.poll();
-    r.phase = remainderOf(r.step, int16_t{2});
+    p.phase = remainderOf(p.step, int16_t{2});
     env.poll();
-    r.orbit = orbitStep(r.rate.at(r.phase, CodePlace::warmupOrbit), r.orbit, CodePlace::warmupOrbit);
+    p.orbit = orbitStep(rate.at(p.phase, CodePlace::warmupOrbit), p.orbit, CodePlace::warmupOrbit);
     env.poll();
-    if (std::fabs(r.orbit) > r.escapeLimit) {
-        r.colour = 1;
-        r.orbit = r.orbitStart;
+    if (std::fabs(p.orbit) > escapeLimit) {
+        p.colour = 1;
+        p.orbit = orbitStart;
         goto plot;
     }
     env.poll();
-    r.step = addInteger(r.step, 1, CodePlace::warmupNextStep);
-    if (r.step <= r.warmupLimit) goto warmupStep;
+    p.step = addInteger(p.step, 1, CodePlace::warmupNextStep);
+    if (p.step <= p.warmupLimit) goto warmupStep;
 
 sumStart:
     env.poll();
-    r.exponentSum = 0;
+    c.exponentSum = 0;
     noteSumStart(env);
     env.poll();
-    r.sumLimit = r.stepLimit;
-    r.step = toInteger(r.firstStep, CodePlace::sumFirstStep);
-    if (r.step > r.sumLimit) return;
+    c.sumLimit = stepLimit;
+    p.step = toInteger(firstStep, CodePlace::sumFirstStep);
+    if (p.step > c.sumLimit) return;
 
 sumStep:
     env.poll();
-    r.phase = remainderOf(r.step, int16_t{2});
-    r.orbit = orbitStep(r.rate.at(r.phase, CodePlace::sumOrbit), r.orbit, CodePlace::sumOrbit);
+    p.phase = remainderOf(p.step, int16_t{2});
+    p.orbit = orbitStep(rate.at(p.phase, CodePlace::sumOrbit), p.orbit, CodePlace::sumOrbit);
     env.poll();
-    if (std::fabs(r.orbit) > r.escapeLimit) {
-        r.colour = 1;
-        r.orbit = r.orbitStart;
+    if (std::fabs(p.orbit) > escapeLimit) {
+        p.colour = 1;
+        p.orbit = orbitStart;
         goto plot;
     }
     env.poll();
-    r.term = termOf(r.orbit, r.rate.at(r.phase, CodePlace::sumTerm), CodePlace::sumTerm);
+    p.term = termOf(p.orbit, rate.at(p.phase, CodePlace::sumTerm), CodePlace::sumTerm);
     env.poll();
-    if (r.term == 0.0f) r.term = termFloor;
+    if (p.term == 0.0f) p.term = termFloor;
     env.poll();
-    addTermToSum(r, env);
+    addTermToSum(c, p, env);
     env.poll();
-    if (sumIsPositive(r.exponentSum)) {
+    if (sumIsPositive(c.exponentSum)) {
         env.poll();
-        r.colour = 0;
+        p.colour = 0;
         env.poll();
         goto plot;
     }
     env.poll();
-    r.exponentSum = sumDivided(r.exponentSum, r.stepLimit);
+    c.exponentSum = sumDivided(c.exponentSum, stepLimit);
     env.poll();
-    applyColourRule(r);
+    applyColourRule(p, c.exponentSum);
     env.poll();
 
 plot:
     env.poll();
-    env.plot(column, row, r.colour);
+    env.plot(column, row, p.colour);
     env.poll();
-    r.step = addInteger(r.step, 1, CodePlace::sumNextStep);
-    if (r.step <= r.sumLimit) goto sumStep;
+    p.step = addInteger(p.step, 1, CodePlace::sumNextStep);
+    if (p.step <= c.sumLimit) goto sumStep;
+}
+
+template <ScanEnv Env>
+void iteratePoint(const DerivedPlane& plane, Carried& c, Env& env, int16_t column, int16_t row) {
+    PointState p{};
+    iteratePoint(plane, c, p, env, column, row);
 }
 
 }  // namespace kalmeron

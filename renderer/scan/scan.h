@@ -7,83 +7,79 @@
 
 namespace kalmeron {
 
-// The bounds and steps of the plane from the five parameters, on the
+// The bounds and steps of the plane from the five entries, on the
 // program's screen or on one `scale` times wider and higher (1 to maxScale).
+// A failure leaves no plane: nothing draws on one half derived.
 template <PollingEnv Env>
-void derivePlane(RendererState& r, Env& env, int scale = 1) {
-    env.poll();
-    r.xMin = -r.x1;
-    r.xMax = r.x2;
-    r.yMin = -r.y1;
-    r.yMax = r.y2;
+DerivedPlane derivePlane(const Entries& entries, Env& env, int scale = 1) {
+    DerivedPlane p{};
+    p.entries = entries;
 
     env.poll();
-    r.screenWidth = static_cast<int16_t>(screenSize::width * scale);
-    r.screenHeight = static_cast<int16_t>(screenSize::height * scale);
-    r.stepLimit = 256;
-    r.escapeLimit = storeExactly(1E16, CodePlace::escapeLimit);
+    p.xMin = -entries.x1;
+    p.xMax = entries.x2;
+    p.yMin = -entries.y1;
+    p.yMax = entries.y2;
 
     env.poll();
-    r.orbitStart = 0.5f;
+    p.screenWidth = static_cast<int16_t>(screenSize::width * scale);
+    p.screenHeight = static_cast<int16_t>(screenSize::height * scale);
+    p.stepLimit = 256;
+    p.escapeLimit = storeExactly(1E16, CodePlace::escapeLimit);
 
     env.poll();
-    r.xStep = planeStep(r.xMax, r.xMin, r.screenWidth, CodePlace::xStep);
-    r.yStep = planeStep(r.yMax, r.yMin, r.screenHeight, CodePlace::yStep);
+    p.orbitStart = 0.5f;
+
+    env.poll();
+    p.xStep = planeStep(p.xMax, p.xMin, p.screenWidth, CodePlace::xStep);
+    p.yStep = planeStep(p.yMax, p.yMin, p.screenHeight, CodePlace::yStep);
+    return p;
 }
 
 // The row's value and the column's value, each from its own index (never by
 // adding the step to the previous one).
 template <PollingEnv Env>
-void setRowRate(RendererState& r, Env& env) {
+void setRowRate(const DerivedPlane& plane, Carried& c, Env& env) {
     env.poll();
-    r.rate.at(0, CodePlace::rowRate) = rateAt(r.row, r.yStep, r.yMin, CodePlace::rowRate);
+    c.rate.at(0, CodePlace::rowRate) = rateAt(c.row, plane.yStep, plane.yMin, CodePlace::rowRate);
 }
 
 template <PollingEnv Env>
-void setColumnRate(RendererState& r, Env& env) {
+void setColumnRate(const DerivedPlane& plane, Carried& c, Env& env) {
     env.poll();
-    r.rate.at(1, CodePlace::columnRate) = rateAt(r.column, r.xStep, r.xMin, CodePlace::columnRate);
+    c.rate.at(1, CodePlace::columnRate) = rateAt(c.column, plane.xStep, plane.xMin, CodePlace::columnRate);
 }
 
 // Rows 0 to 480, and in each columns 0 to 640, bounds included.
 template <ScanEnv Env>
-void scanPlane(RendererState& r, Env& env) {
+void scanPlane(const DerivedPlane& plane, Carried& c, Env& env) {
     env.poll();
-    r.rowBound = r.screenHeight;
-    for (r.row = 0; r.row <= r.rowBound;) {
-        setRowRate(r, env);
+    c.rowBound = plane.screenHeight;
+    for (c.row = 0; c.row <= c.rowBound;) {
+        setRowRate(plane, c, env);
 
         env.poll();
-        r.columnBound = r.screenWidth;
-        for (r.column = 0; r.column <= r.columnBound;) {
-            setColumnRate(r, env);
-            iteratePoint(r, env, r.column, r.row);
+        c.columnBound = plane.screenWidth;
+        for (c.column = 0; c.column <= c.columnBound;) {
+            setColumnRate(plane, c, env);
+            iteratePoint(plane, c, env, c.column, c.row);
 
             env.poll();
-            r.column = addInteger(r.column, 1, CodePlace::nextColumn);
+            c.column = addInteger(c.column, 1, CodePlace::nextColumn);
         }
 
         env.poll();
-        r.row = addInteger(r.row, 1, CodePlace::nextRow);
+        c.row = addInteger(c.row, 1, CodePlace::nextRow);
     }
 }
 
-inline ScanGrid scanGridOf(const RendererState& r) { return scanGridOf(r.screenWidth, r.screenHeight); }
-
-// The renderer's variables for five parameters with the plane derived: what
-// the main sequence holds when its scan begins, or a poster's at `scale`.
-inline RendererState planeOf(float firstStep, float x1, float x2, float y1, float y2, int scale = 1) {
-    RendererState r{};
-    r.firstStep = firstStep;
-    r.x1 = x1;
-    r.x2 = x2;
-    r.y1 = y1;
-    r.y2 = y2;
+// The plane of five entries, derived without polls: what the main sequence
+// holds when its scan begins, or a poster's at `scale`.
+inline DerivedPlane planeOf(const Entries& entries, int scale = 1) {
     struct {
         void poll() {}
     } quiet;
-    derivePlane(r, quiet, scale);
-    return r;
+    return derivePlane(entries, quiet, scale);
 }
 
 }  // namespace kalmeron

@@ -7,7 +7,6 @@
 #include <concepts>
 #include <cstdint>
 
-#include "renderer/scan/rendererState.h"
 #include "renderer/model/logSum.h"
 
 namespace kalmeron {

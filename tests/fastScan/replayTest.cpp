@@ -37,8 +37,8 @@ struct CarriedState {
     int16_t sumLimit;
 };
 
-RendererState atPoint(const RendererState& plane, int index, CarriedState carried) {
-    RendererState r = plane;
+Carried atPoint(int index, CarriedState carried) {
+    Carried r{};
     r.row = static_cast<int16_t>(index / screenSize::grid.columns);
     r.column = static_cast<int16_t>(index % screenSize::grid.columns);
     r.exponentSum = carried.sum;
@@ -47,18 +47,18 @@ RendererState atPoint(const RendererState& plane, int index, CarriedState carrie
 }
 
 // The reference scan's lines for the one point, from the carried state.
-Finished reference(const RendererState& plane, int index, CarriedState carried) {
+Finished reference(const DerivedPlane& plane, int index, CarriedState carried) {
     struct {
         int16_t colour = -1;
         void poll() {}
         void plot(int16_t, int16_t, int16_t c) { colour = c; }
     } env;
-    RendererState r = atPoint(plane, index, carried);
+    Carried r = atPoint(index, carried);
     Finished out;
     try {
-        setRowRate(r, env);
-        setColumnRate(r, env);
-        iteratePoint(r, env, r.column, r.row);
+        setRowRate(plane, r, env);
+        setColumnRate(plane, r, env);
+        iteratePoint(plane, r, env, r.column, r.row);
     } catch (const RunTimeError& e) {
         out.failure = {e.code, e.where};
     }
@@ -68,12 +68,12 @@ Finished reference(const RendererState& plane, int index, CarriedState carried) 
     return out;
 }
 
-Finished replayed(const RendererState& plane, int index, CarriedState carried, const PointRecord& record,
+Finished replayed(const DerivedPlane& plane, int index, CarriedState carried, const PointRecord& record,
                   const SumStep* sumSteps) {
-    RendererState r = atPoint(plane, index, carried);
+    Carried r = atPoint(index, carried);
     Finished out;
     try {
-        Settled settled = replay(r, record, sumSteps);
+        Settled settled = replay(plane, r, record, sumSteps);
         out.colour = settled.colour;
         if (settled.fails) out.failure = {record.error.code, record.error.where};
     } catch (const RunTimeError& e) {
@@ -96,20 +96,20 @@ const CarriedState carriedStates[] = {
 TEST(Replay, FromAnyCarriedStateEqualsTheReferenceScan) {
     struct Plane {
         const char* name;
-        float firstStep, x1, x2, y1, y2;
+        Entries entries;
         bool escapes;  // some of the points replayed escape in the warm-up
     } planes[] = {
-        {"escape-heavy", 1, -3, 12, -3, 12, true},
-        {"mostly warm-up escapes", 240, 10, 10, 10, 10, true},
-        {"zero-width sums across rows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, true},
-        {"a term that overflows after an escape", 1, 0, 1.28E-4f, 0, 4.8E25f, true},
-        {"a subscript out of range after an escape", -2, -1E17f, 1E17f, -1E17f, 1E17f, true},
-        {"an orbit that overflows in a sum step", 256, 0, 0, 0, 2E14f, false},
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, true},
+        {"escape-heavy", {1, -3, 12, -3, 12}, true},
+        {"mostly warm-up escapes", {240, 10, 10, 10, 10}, true},
+        {"zero-width sums across rows", {254, -1E17f, 1E17f, 0, 959.9998779296875f}, true},
+        {"a term that overflows after an escape", {1, 0, 1.28E-4f, 0, 4.8E25f}, true},
+        {"a subscript out of range after an escape", {-2, -1E17f, 1E17f, -1E17f, 1E17f}, true},
+        {"an orbit that overflows in a sum step", {256, 0, 0, 0, 2E14f}, false},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}, true},
     };
     for (const Plane& p : planes) {
         SCOPED_TRACE(p.name);
-        RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        const DerivedPlane plane = planeOf(p.entries);
         bool lanes = lanesFit(firstLaneStep(plane), plane.stepLimit);
         int escapes = 0, laneRecords = 0;
         std::vector<SumStep> steps(maxSumSteps), laneSteps(blockPoints * maxSumSteps);
@@ -166,11 +166,11 @@ TEST(Replay, FromAnyCarriedStateEqualsTheReferenceScan) {
 TEST(Replay, AtOnceEqualsTheReplayWhereItHolds) {
     struct Plane {
         const char* name;
-        float firstStep, x1, x2, y1, y2;
+        Entries entries;
     } planes[] = {
-        {"escape-heavy", 1, -3, 12, -3, 12},
-        {"escapes of 16 steps", 240, -3, 12, -3, 12},
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4},
+        {"escape-heavy", {1, -3, 12, -3, 12}},
+        {"escapes of 16 steps", {240, -3, 12, -3, 12}},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}},
     };
     std::vector<float> sums;
     for (int e : {-3, 0, 4, 9, 13, 17, 20, 24, 30})
@@ -181,7 +181,7 @@ TEST(Replay, AtOnceEqualsTheReplayWhereItHolds) {
     int taken = 0, left = 0;
     for (const Plane& p : planes) {
         SCOPED_TRACE(p.name);
-        RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        const DerivedPlane plane = planeOf(p.entries);
         std::vector<SumStep> steps(maxSumSteps);
         std::vector<double> segmented(segmentedRoom);
         for (int index = 0; index < screenSize::grid.points(); index += 997) {
@@ -197,7 +197,7 @@ TEST(Replay, AtOnceEqualsTheReplayWhereItHolds) {
                     for (const auto& binades : ahead) {
                         PointRecord record = worker;
                         composeRuns(record, steps.data(), segmented.data(), binades);
-                        RendererState r = atPoint(plane, index, carried);
+                        Carried r = atPoint(index, carried);
                         Settled settled;
                         if (!replayComposed(r, record, segmented.data(), settled)) {
                             EXPECT_EQ(std::bit_cast<uint32_t>(r.exponentSum), std::bit_cast<uint32_t>(sum));

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdlib>
 
-#include "../scan/consoleFixture.h"
+#include "../renderer/consoleFixture.h"
 #include "console/runTimeError.h"
 #include "renderer/entry/editLine.h"
 

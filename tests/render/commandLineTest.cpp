@@ -18,11 +18,14 @@ TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
         V numbers;
         int scale = 1;
         bool quiet = false;
+        bool verbose = false;
     } cases[] = {
         {{"1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}},
         {{"--scale", "8", "1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 8},
         {{"-s32", "-q", "1", "2", "-s", "1", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 1, true},
         {{"--quiet", "--scale=2", "-t3", "-1", "-2", "-4", "-2", "-4"}, 3, "", {"-1", "-2", "-4", "-2", "-4"}, 2, true},
+        {{"-v", "1", "2", "4", "2", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 1, false, true},
+        {{"1", "-qv", "2", "4", "2", "--verbose", "4"}, 0, "", {"1", "2", "4", "2", "4"}, 1, true, true},
         {{"--threads", "3", "-o", "a.png", "1", "2", "4", "2", "4"}, 3, "a.png", {"1", "2", "4", "2", "4"}},
         {{"1", "2", "--threads=1", "4", "2", "-o", "-", "4"}, 1, "-", {"1", "2", "4", "2", "4"}},
         {{"-t2", "-ob.png", "1", "2", "4", "2", "4"}, 2, "b.png", {"1", "2", "4", "2", "4"}},
@@ -43,6 +46,7 @@ TEST(RenderCommandLine, OptionsAnywhereBeforeTheEndMarkAndMinusNumbers) {
         EXPECT_EQ(line.numbers, c.numbers);
         EXPECT_EQ(line.scale, c.scale);
         EXPECT_EQ(line.quiet, c.quiet);
+        EXPECT_EQ(line.verbose, c.verbose);
     }
 }
 
@@ -58,7 +62,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"--thread-count", "2", "1", "2", "4", "2", "4"}, "unknown option '--thread-count'"},
         {{"--5", "1", "2", "4", "2", "4"}, "unknown option '--5'"},
         {{"-x", "1", "2", "4", "2", "4"}, "unknown option '-x'"},
-        {{"-1", "-vo", "a.png", "2", "4", "2", "4"}, "unknown option '-v'"},
+        {{"-1", "-yo", "a.png", "2", "4", "2", "4"}, "unknown option '-y'"},
         {{"--threads=2", "-xo", "a.png", "1", "2", "4", "2", "4"}, "unknown option '-x'"},
         {{"--help=yes", "1", "2", "4", "2", "4"}, "option '--help' takes no argument"},
         {{"--threads", "0", "1", "2", "4", "2", "4"}, "not '0'"},
@@ -77,6 +81,7 @@ TEST(RenderCommandLine, RefusesBadOptionsAndCounts) {
         {{"--scale=", "1", "2", "4", "2", "4"}, "not ''"},
         {{"1", "2", "4", "2", "4", "--scale"}, "option '--scale' needs an argument"},
         {{"--quiet=yes", "1", "2", "4", "2", "4"}, "option '--quiet' takes no argument"},
+        {{"--verbose=yes", "1", "2", "4", "2", "4"}, "option '--verbose' takes no argument"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));

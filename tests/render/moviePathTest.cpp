@@ -17,12 +17,12 @@ using namespace kalmeron;
 
 namespace {
 
-const PlaneParameters whole{1, 2, 4, 2, 4};             // -2..4 by -2..4
-const PlaneParameters corner{1, -2.5f, 3.5f, -2.75f, 3.5f};  // 2.5..3.5 by 2.75..3.5
-const PlaneParameters topLeft{1, 2, -0.5f, 2, -0.5f};    // -2..0.5: the top left corner, a quarter as wide
+const Entries whole{1, 2, 4, 2, 4};             // -2..4 by -2..4
+const Entries corner{1, -2.5f, 3.5f, -2.75f, 3.5f};  // 2.5..3.5 by 2.75..3.5
+const Entries topLeft{1, 2, -0.5f, 2, -0.5f};    // -2..0.5: the top left corner, a quarter as wide
 
 TEST(MoviePath, WidthAndHeightShrinkByTheSameFactorEachFrame) {
-    for (const PlaneParameters& last : {corner, topLeft}) {
+    for (const Entries& last : {corner, topLeft}) {
         const int steps = 8;
         FrameEdges previous = edgesAt(whole, last, 0);
         double widthFactor = std::pow((double(last.x1) + last.x2) / 6, 1.0 / steps);
@@ -59,7 +59,7 @@ TEST(MoviePath, TheFixedPointStaysAtItsPlaceOnTheScreen) {
     }
 
     // A pan has none; its edges move evenly.
-    PlaneParameters panned{1, 1, 5, 2, 4};
+    Entries panned{1, 1, 5, 2, 4};
     FixedPoint pan = fixedPointOf(whole, panned);
     EXPECT_FALSE(pan.x);
     EXPECT_FALSE(pan.y);
@@ -80,7 +80,7 @@ TEST(MoviePath, TheFirstStepMovesInWholeNumbers) {
         {5, 5, 3, {5, 5, 5}},
     };
     for (const Case& c : cases) {
-        PlaneParameters from = whole, to = corner;
+        Entries from = whole, to = corner;
         from.firstStep = c.from;
         to.firstStep = c.to;
         for (int i = 0; i < c.frames; ++i) {
@@ -114,7 +114,7 @@ TEST(MoviePath, EachFrameIsTheShortestDecimalsNearItsEdges) {
         }
     }
     // The ends are the views as given, whatever decimals lie near them.
-    PlaneParameters odd{1, 2.0000002f, 4, 2, 4};
+    Entries odd{1, 2.0000002f, 4, 2, 4};
     std::optional<FrameView> first = frameView(odd, corner, 0, 5, 1);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->parameters.x1, odd.x1);
@@ -123,7 +123,7 @@ TEST(MoviePath, EachFrameIsTheShortestDecimalsNearItsEdges) {
 
 TEST(MoviePath, MoviesThatCannotBeMadeAreRefused) {
     struct Case {
-        PlaneParameters to;
+        Entries to;
         const char* says;
     };
     const Case cases[] = {
@@ -138,12 +138,12 @@ TEST(MoviePath, MoviesThatCannotBeMadeAreRefused) {
         EXPECT_NE(plan.problem.find(c.says), std::string::npos) << plan.problem;
     }
     // A flipped picture may zoom, as long as it stays flipped.
-    PlaneParameters flipped{1, -4, -2, 2, 4}, flippedSmaller{1, -3.5f, -2.5f, 2, 4};
+    Entries flipped{1, -4, -2, 2, 4}, flippedSmaller{1, -3.5f, -2.5f, 2, 4};
     EXPECT_TRUE(planMovie(flipped, flippedSmaller, 10, 1).problem.empty());
 }
 
 TEST(MoviePath, TooDeepAZoomNamesTheFrameAndTheDeepestZoom) {
-    PlaneParameters tiny{1, -1.0000001f, 1.0000002f, -1, 1.0000001f};
+    Entries tiny{1, -1.0000001f, 1.0000002f, -1, 1.0000001f};
     for (int scale : {1, 4}) {
         const int frames = 50;
         MoviePlan plan = planMovie(whole, tiny, frames, scale);
@@ -266,7 +266,7 @@ TEST(MovieFrames, HandsOnEveryFrameInOrderAsItsOwnPicture) {
 
 // A frame that ends in a run-time error is handed on as drawn, and named.
 TEST(MovieFrames, NamesTheFirstFrameThatEndsInARunTimeError) {
-    PlaneParameters from = whole, to = corner;
+    Entries from = whole, to = corner;
     from.firstStep = 1;
     to.firstStep = -3;  // below 0: "Subscript out of range" from the frame where it turns negative
     MoviePlan plan = planMovie(from, to, 5, 1);

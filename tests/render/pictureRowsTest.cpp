@@ -75,15 +75,15 @@ TEST(PictureRows, HandsOnEachRowOnceAsSoonAsTheScanIsPastIt) {
 TEST(PictureRows, ThePicturePlottedOrSettledIsTheReferenceScans) {
     ParameterCheck check = checkParameters({"254", "-3", "12", "-3", "12"});
     ASSERT_TRUE(check.accepted);
-    const PlaneParameters& p = check.parameters;
+    const Entries& p = check.parameters;
     ReferencePicture expected = referencePicture(p, 2);
     const int rowsOfPicture = expected.height;
 
     KeptRows plotted{expected.width};
     {
         PictureRows rows(expected.width, expected.height, plotted.writer(), nullptr);
-        RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, 2);
-        scanPlane(r, rows);
+        Carried r{};
+        scanPlane(planeOf(p, 2), r, rows);
         EXPECT_TRUE(rows.finish());
     }
     EXPECT_EQ(plotted.order, upTo(rowsOfPicture));
@@ -121,8 +121,9 @@ TEST(PictureRows, AFailedWriteStopsTheScanAtTheNextPoint) {
                 rows.plot(x, y, colour);
             }
         } env{rows};
-        RendererState r = planeOf(250, 2, 4, 2, 4, scale);
-        EXPECT_THROW(scanOnCores(r, env, threads), OutputStopped);
+        const DerivedPlane plane = planeOf({250, 2, 4, 2, 4}, scale);
+        Carried r{};
+        EXPECT_THROW(scan(plane, r, env, chooseRoute(plane, threads)), OutputStopped);
         EXPECT_EQ(env.lastRow, failingRow + 1);  // the plot that moved past the row
         EXPECT_TRUE(rows.outputFailed());
         EXPECT_FALSE(rows.finish());

@@ -22,17 +22,19 @@ struct ReferencePicture {
     std::optional<RunTimeError> failure;
 };
 
-inline ReferencePicture referencePicture(const PlaneParameters& p, int scale) {
-    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, scale);
-    ScanGrid grid = scanGridOf(r);
-    ReferencePicture picture{r.screenWidth, r.screenHeight, grid.columns, std::vector<int16_t>(grid.points(), -1), {}, {}};
+inline ReferencePicture referencePicture(const Entries& p, int scale) {
+    const DerivedPlane plane = planeOf(p, scale);
+    Carried r{};
+    ScanGrid grid = scanGridOf(plane);
+    ReferencePicture picture{plane.screenWidth, plane.screenHeight, grid.columns, {}, {}, {}};
+    picture.finalColours.assign(grid.points(), -1);
     struct LastColour {
         ReferencePicture& picture;
         void poll() {}
         void plot(int16_t x, int16_t y, int16_t colour) { picture.finalColours[y * picture.columns + x] = colour; }
     } env{picture};
     try {
-        scanPlane(r, env);
+        scanPlane(plane, r, env);
     } catch (const RunTimeError& error) {
         picture.failure = error;
     }

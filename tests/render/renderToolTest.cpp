@@ -293,6 +293,35 @@ TEST(RenderTool, PictureIsTheInteractiveProgramsFrame) {
     EXPECT_GT(colours.size(), 4u);  // a picture, not a blank
 }
 
+// --verbose tells the route on standard error, before any report, and
+// changes nothing on standard output.
+TEST(RenderTool, VerboseTellsTheRouteOnStandardErrorAlone) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* route;  // the start of its line
+        int status;
+    } cases[] = {
+        {{"--threads", "1", "1", "2", "4", "2", "4"}, "lanes on 1 thread: one thread; ", 0},
+        {{"--threads", "4", "257.5", "2", "4", "2", "4"}, "reference on 1 thread: ", 0},
+        {{"--threads", "4", "-1", "2", "4", "2", "4"}, "reference on 1 thread: ", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        std::vector<std::string> args = {"-o", "-"};
+        args.insert(args.end(), c.args.begin(), c.args.end());
+        ToolRun plain = runTool(args);
+        args.insert(args.begin(), "--verbose");
+        ToolRun verbose = runTool(args);
+        EXPECT_EQ(verbose.status, c.status);
+        EXPECT_EQ(plain.status, c.status);
+        EXPECT_TRUE(verbose.out == plain.out);
+        const std::string line = std::string("kalmeron-render: route: ") + c.route;
+        EXPECT_TRUE(verbose.err.starts_with(line)) << verbose.err;
+        std::string firstLine = verbose.err.substr(0, verbose.err.find('\n') + 1);
+        EXPECT_EQ(verbose.err.substr(firstLine.size()), plain.err);  // the rest as without it
+    }
+}
+
 TEST(RenderTool, RunTimeErrorReportsAndStillWritesThePictureDrawnUpToIt) {
     struct Case {
         std::vector<std::string> entries;
@@ -586,7 +615,7 @@ TEST(RenderTool, APictureCarriesTheCommandLineThatDrawsItAgain) {
         EXPECT_EQ(again.scale, given.scale);
         ParameterCheck readBack = checkParameters(again.numbers), original = checkParameters(given.numbers);
         ASSERT_TRUE(readBack.accepted);
-        EXPECT_EQ(std::memcmp(&readBack.parameters, &original.parameters, sizeof(PlaneParameters)), 0);
+        EXPECT_EQ(std::memcmp(&readBack.parameters, &original.parameters, sizeof(Entries)), 0);
     }
 }
 

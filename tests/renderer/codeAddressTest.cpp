@@ -13,6 +13,7 @@
 #include "programRun.h"
 #include "renderer/codeAddress.h"
 #include "renderer/fastScan/parallelScan.h"
+#include "renderer/fastScan/routeChoice.h"
 #include "renderer/scan/scan.h"
 
 namespace kalmeron {
@@ -110,27 +111,22 @@ TEST_P(CodeAddressOfAFailure, IsReportedWhereItAlwaysWas) {
     EXPECT_EQ(std::stoi(parts[2], nullptr, 16), codeAddress(f.place).base);
     if (f.entries.empty()) return;
 
-    const RendererState& typed = run.state;
-    RendererState plane = planeOf(typed.firstStep, typed.x1, typed.x2, typed.y1, typed.y2);
-    auto placeOn = [&](const char* route, auto scan) {
-        SCOPED_TRACE(route);
-        RendererState r = plane;
+    const DerivedPlane plane = planeOf(run.state.entries);
+    QuietSink sink;
+    auto placeOn = [&](Route route, unsigned threads) {
+        SCOPED_TRACE(routeName(route));
+        Carried r{};
         try {
-            scan(r);
+            scan(plane, r, sink, {route, threads, {}});
             ADD_FAILURE() << "no failure";
         } catch (const RunTimeError& e) {
             EXPECT_STREQ(errorMessage(e.code), f.message);
             EXPECT_EQ(e.where, f.place);
         }
     };
-    struct {
-        void poll() {}
-        void plot(int16_t, int16_t, int16_t) {}
-    } quiet;
-    QuietSink sink;
-    placeOn("sequential", [&](RendererState& r) { scanPlane(r, quiet); });
-    if (workersCanShare(plane, 3)) placeOn("workers", [&](RendererState& r) { scanWithWorkers(r, sink, 3); });
-    if (lanesTakePlane(plane)) placeOn("lanes", [&](RendererState& r) { scanInLanes(r, sink); });
+    placeOn(Route::reference, 1);
+    if (workersCanShare(plane, 3)) placeOn(Route::workers, 3);
+    if (lanesTakePlane(plane)) placeOn(Route::lanes, 1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Failures, CodeAddressOfAFailure, testing::ValuesIn(failures),

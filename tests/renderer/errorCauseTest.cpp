@@ -63,11 +63,11 @@ INSTANTIATE_TEST_SUITE_P(Failures, ErrorCauseOfAFailure, testing::ValuesIn(failu
 
 // The sum's own steps, which no entries reach with the step limit as it is.
 TEST(ErrorCause, TheSumsStepsNameItsPosition) {
-    RendererState r{};
+    Carried r{};
     r.row = 7;
     r.column = 639;
     for (CodePlace place : {CodePlace::sumLog, CodePlace::sumDivision, CodePlace::scaledSum, CodePlace::sumColour})
-        EXPECT_EQ(errorCause({errorNumber::overflow, place}, r), "the sum overflowed at row 7, column 639");
+        EXPECT_EQ(errorCause({errorNumber::overflow, place}, Entries{}, r), "the sum overflowed at row 7, column 639");
 }
 
 // A finished run, or a break, notes no cause.

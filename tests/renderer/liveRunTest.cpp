@@ -82,7 +82,7 @@ struct LiveRun {
     // point of row pauseRow. False when the pause never took hold.
     bool startAndPause() {
         typeEntries(platform, {"250", "2", "4", "2", "4"});
-        platform.afterDrawing([this] { return run.state.row >= pauseRow; },
+        platform.afterDrawing([this] { return run.state.carried.row >= pauseRow; },
                               [this] { platform.deliver(ctrlNumLock()); });
         start();
         // Until the program's next line takes the pause, a key would be
@@ -96,12 +96,12 @@ TEST(Break, DuringTheScanStopsItWithinALine) {
     typeEntries(live.platform, {"1", "2", "4", "2", "4"});
     live.platform.typeText("k");
     constexpr int breakRow = 2;
-    live.platform.afterDrawing([&] { return live.run.state.row >= breakRow; },
+    live.platform.afterDrawing([&] { return live.run.state.carried.row >= breakRow; },
                                [&] { live.platform.deliver(ctrlBreak()); });
     live.start();
     ProgramRun& run = live.end();
     ASSERT_EQ(run.exitStatus, 0);
-    EXPECT_EQ(run.state.row, breakRow);
+    EXPECT_EQ(run.state.carried.row, breakRow);
     EXPECT_EQ(rowText(live.platform.shownFrame, 1).substr(0, 7), "*Break*");  // over the picture's first rows
     EXPECT_EQ(rowText(live.platform.shownFrame, 2), "Hit any key to return to system");
     // Untouched below the report: the scan stopped where the break found it.
@@ -116,7 +116,7 @@ TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     ASSERT_TRUE(live.waitUntilBlocked());
     EXPECT_EQ(live.platform.runStates(), (std::vector<State>{{false, true}})) << "blocked, but not by the pause";
     // At the line after the key: still in its row, nothing drawn below.
-    EXPECT_EQ(live.run.state.row, LiveRun::pauseRow);
+    EXPECT_EQ(live.run.state.carried.row, LiveRun::pauseRow);
     std::vector<uint8_t> first = live.platform.frame();
     EXPECT_TRUE(pixelRowsBlank(first, LiveRun::pauseRow + 1, frameHeight - 1));
     // Ctrl and Shift pass, the lock keys and Alt are swallowed: still held.
@@ -132,7 +132,7 @@ TEST(Pause, FreezesAtALineAndTheNextKeyResumesUndelivered) {
     live.finish();
     ProgramRun& run = live.end();
     EXPECT_FALSE(run.exitStatus);  // the picture completed; the final wait found no key
-    EXPECT_EQ(run.state.row, 481);
+    EXPECT_EQ(run.state.carried.row, 481);
     // What the window's title is told: held, going again, then done.
     EXPECT_EQ(live.platform.runStates(), (std::vector<State>{{false, true}, {false, false}, {true, false}}));
 }
@@ -145,7 +145,7 @@ TEST(Pause, BreakWhilePausedResumes) {
     live.finish();
     ProgramRun& run = live.end();
     EXPECT_FALSE(run.exitStatus);
-    EXPECT_EQ(run.state.row, 481);
+    EXPECT_EQ(run.state.carried.row, 481);
 }
 
 // The fixture itself: wherever a test leaves the program waiting, its end

@@ -22,6 +22,7 @@
 #include "console/runTimeError.h"
 #include "renderer/codeAddress.h"
 #include "renderer/fastScan/parallelScan.h"
+#include "renderer/fastScan/routeChoice.h"
 #include "renderer/scan/scan.h"
 #include "renderer/fastScan/workerPool.h"
 #include "everyLaneTarget.h"
@@ -60,50 +61,49 @@ struct Outcome {
 
 struct Plane {
     const char* name;
-    float firstStep, x1, x2, y1, y2;
+    Entries entries;
     std::optional<uint16_t> error;
     bool costly = false;
     int scale = 1;  // a poster's: the screen this many times wider and higher
 };
 
-// The sequential scan, the oracle; through scanOnCores, which may keep a
-// cheap picture on one thread; on the workers whatever the picture (of the
-// process's pool, or of `pool`); or through the lanes on the calling thread
-// alone whatever the picture.
-// The workers and the lanes alone also take a sink that takes rows at once.
-enum class Route { sequential, chosen, workers, lanesAlone, workersByRows, lanesAloneByRows };
+// A way to scan: a route named outright, or none for chooseRoute's, which
+// may keep a cheap picture on one thread. The reference scan is the oracle;
+// the workers (of the process's pool, or of `pool`) and the lanes alone
+// take any picture, and also a sink that takes rows at once.
+struct Way {
+    std::optional<Route> route;
+    bool byRows = false;
+    bool operator==(const Way&) const = default;
+};
+
+namespace way {
+const Way sequential{Route::reference}, chosen{}, workers{Route::workers}, lanesAlone{Route::lanes},
+    workersByRows{Route::workers, true}, lanesAloneByRows{Route::lanes, true};
+}  // namespace way
 
 template <class Env>
-void scanOn(Route route, unsigned threads, RendererState& r, Env& env, WorkerPool* pool) {
-    EnvSink sink(env);
-    if (route == Route::sequential)
-        scanPlane(r, env);
-    else if ((route == Route::workers || route == Route::workersByRows) && pool)
-        scanWithWorkers(r, sink, threads, *pool);
-    else if (route == Route::workers || route == Route::workersByRows)
-        scanWithWorkers(r, sink, threads);
-    else if (route == Route::lanesAlone || route == Route::lanesAloneByRows)
-        scanInLanes(r, sink);
-    else
-        scanOnCores(r, env, threads);
+void scanOn(Way way, unsigned threads, const DerivedPlane& plane, Carried& r, Env& env, WorkerPool* pool) {
+    RouteChoice route = way.route ? RouteChoice{*way.route, threads, {}} : chooseRoute(plane, threads);
+    scan(plane, r, env, route, pool ? *pool : WorkerPool::shared());
 }
 
-Outcome scanWith(Route route, unsigned threads, const Plane& p, WorkerPool* pool = nullptr) {
-    RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale);
-    const bool byRows = route == Route::workersByRows || route == Route::lanesAloneByRows;
+Outcome scanWith(Way way, unsigned threads, const Plane& p, WorkerPool* pool = nullptr) {
+    const DerivedPlane plane = planeOf(p.entries, p.scale);
+    Carried r{};
     RowRecordingEnv env;
-    env.grid = scanGridOf(r);
+    env.grid = scanGridOf(plane);
     env.colours.assign(env.grid.points(), -1);
     Outcome out;
     try {
-        if (byRows)
-            scanOn(route, threads, r, env, pool);
+        if (way.byRows)
+            scanOn(way, threads, plane, r, env, pool);
         else
-            scanOn(route, threads, r, static_cast<RecordingEnv&>(env), pool);
+            scanOn(way, threads, plane, r, static_cast<RecordingEnv&>(env), pool);
     } catch (const RunTimeError& e) {
         out.failure = {e.code, codeAddress(e.where).offset};
     }
-    if (byRows) {
+    if (way.byRows) {
         EXPECT_GT(env.rowCalls, 0) << "the rows were not taken at once";
     }
     out.columns = env.grid.columns;
@@ -135,7 +135,7 @@ void PrintTo(const Plane& p, std::ostream* os) { *os << p.name; }
 class ParallelScanPlane : public testing::TestWithParam<Plane> {};
 
 // Every route against the sequential scan: the workers at several counts
-// (three divide the blocks' ring unevenly among them), scanOnCores as it
+// (three divide the blocks' ring unevenly among them), chooseRoute as it
 // chooses, and the lanes alone (in every lane target this CPU has:
 // ParallelScanInLanes below). A costly plane, seconds a scan on one core
 // and a minute under emulation or a thread checker, takes the lanes alone
@@ -143,59 +143,59 @@ class ParallelScanPlane : public testing::TestWithParam<Plane> {};
 // hold those to the sequential scan.
 TEST_P(ParallelScanPlane, EveryRouteGivesTheSequentialScansOutcome) {
     const Plane& p = GetParam();
-    Outcome sequential = scanWith(Route::sequential, 1, p);
+    Outcome sequential = scanWith(way::sequential, 1, p);
     ASSERT_EQ(sequential.failure.has_value(), p.error.has_value());
     if (p.error) {
         EXPECT_EQ(sequential.failure->first, *p.error);
     }
-    RendererState plane = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale);
-    for (auto [threads, route] : {std::pair{2u, Route::workers}, {3u, Route::workers}, {7u, Route::workers},
-                                  {7u, Route::chosen}, {1u, Route::chosen}, {5u, Route::workersByRows}}) {
-        bool onWorkers = route == Route::workers || route == Route::workersByRows;
+    const DerivedPlane plane = planeOf(p.entries, p.scale);
+    for (auto [threads, route] : {std::pair{2u, way::workers}, {3u, way::workers}, {7u, way::workers},
+                                  {7u, way::chosen}, {1u, way::chosen}, {5u, way::workersByRows}}) {
+        bool onWorkers = route.route == Route::workers;
         if (onWorkers && !workersCanShare(plane, threads)) continue;
         if (p.costly && threads == 3) continue;
         SCOPED_TRACE(threads);
-        SCOPED_TRACE(route == Route::workersByRows ? "on the workers, rows at once"
-                     : onWorkers                   ? "on the workers"
-                                                   : "as scanOnCores chooses");
+        SCOPED_TRACE(route == way::workersByRows ? "on the workers, rows at once"
+                     : onWorkers                 ? "on the workers"
+                                                 : "as chooseRoute chooses");
         expectTheSequentialOutcome(scanWith(route, threads, p), sequential);
     }
     if (!lanesTakePlane(plane)) return;
     if (!p.costly) {
         SCOPED_TRACE("in the lanes alone, rows at once");
-        expectTheSequentialOutcome(scanWith(Route::lanesAloneByRows, 1, p), sequential);
+        expectTheSequentialOutcome(scanWith(way::lanesAloneByRows, 1, p), sequential);
         return;
     }
     SCOPED_TRACE("in the lanes alone");
-    // scanOnCores on one thread took them where they beat the sequential scan.
-    if (!worthLanesAlone(plane)) expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), sequential);
+    // The route chosen on one thread took them where they beat the sequential scan.
+    if (!worthLanesAlone(plane)) expectTheSequentialOutcome(scanWith(way::lanesAlone, 1, p), sequential);
 }
 
 const Plane planes[] = {
-    Plane{"usualFewSteps", 250, 2, 4, 2, 4, {}},
-    Plane{"step255EscapesCarrySums", 255, 2, 4, 2, 4, {}},
-    Plane{"mostlyWarmupEscapes", 240, 10, 10, 10, 10, {}},
-    Plane{"zeroWidthSumsCarriedAcrossRows", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}},
-    Plane{"overflowInASumStepMidScan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
-    Plane{"subscriptOutOfRangeAfterAnEscape", -2, -1E17f, 1E17f, -1E17f, 1E17f,
+    Plane{"usualFewSteps", {250, 2, 4, 2, 4}, {}},
+    Plane{"step255EscapesCarrySums", {255, 2, 4, 2, 4}, {}},
+    Plane{"mostlyWarmupEscapes", {240, 10, 10, 10, 10}, {}},
+    Plane{"zeroWidthSumsCarriedAcrossRows", {254, -1E17f, 1E17f, 0, 959.9998779296875f}, {}},
+    Plane{"overflowInASumStepMidScan", {256, 0, 0, 0, 2E14f}, errorNumber::overflow},
+    Plane{"subscriptOutOfRangeAfterAnEscape", {-2, -1E17f, 1E17f, -1E17f, 1E17f},
           errorNumber::subscriptOutOfRange},
-    Plane{"noStepAtAll", 257.5f, 2, 4, 2, 4, {}},
-    Plane{"onlyWarmupEscapesSumLimitStaysZero", 1, -4.5f, 40, -4.5f, 40, {}},
-    Plane{"theFirstFreshSumComesLate", 250, -100, -100, -100, -100, {}},
-    Plane{"full12424", 1, 2, 4, 2, 4, {}, true},
-    Plane{"warmupEscapesWithLongCarriedSums", 1, -3, 12, -3, 12, {}, true},
+    Plane{"noStepAtAll", {257.5f, 2, 4, 2, 4}, {}},
+    Plane{"onlyWarmupEscapesSumLimitStaysZero", {1, -4.5f, 40, -4.5f, 40}, {}},
+    Plane{"theFirstFreshSumComesLate", {250, -100, -100, -100, -100}, {}},
+    Plane{"full12424", {1, 2, 4, 2, 4}, {}, true},
+    Plane{"warmupEscapesWithLongCarriedSums", {1, -3, 12, -3, 12}, {}, true},
     // Posters: the scan of a finer grid, in the same order with the same carried state.
-    Plane{"step255EscapesCarrySumsAtScale3", 255, 2, 4, 2, 4, {}, false, 3},
-    Plane{"zeroWidthSumsCarriedAcrossRowsAtScale2", 254, -1E17f, 1E17f, 0, 959.9998779296875f, {}, false, 2},
-    Plane{"overflowInASumStepMidScanAtScale2", 256, 0, 0, 0, 2E14f, errorNumber::overflow, false, 2},
-    Plane{"onlyWarmupEscapesSumLimitStaysZeroAtScale2", 1, -4.5f, 40, -4.5f, 40, {}, false, 2},
+    Plane{"step255EscapesCarrySumsAtScale3", {255, 2, 4, 2, 4}, {}, false, 3},
+    Plane{"zeroWidthSumsCarriedAcrossRowsAtScale2", {254, -1E17f, 1E17f, 0, 959.9998779296875f}, {}, false, 2},
+    Plane{"overflowInASumStepMidScanAtScale2", {256, 0, 0, 0, 2E14f}, errorNumber::overflow, false, 2},
+    Plane{"onlyWarmupEscapesSumLimitStaysZeroAtScale2", {1, -4.5f, 40, -4.5f, 40}, {}, false, 2},
     // Nearly every point a warm-up escape whose steps carry a positive sum
     // up through a binade a few blocks (the heads composed at once, each
     // point's run, and the replay where a run leaves its binade), and from
     // row to row up to 2^24 and beyond; some carried sums negative.
-    Plane{"escapesCarryPositiveSumsThroughTheBinades", 240, -3, 12, -3, 12, {}},
-    Plane{"escapesCarryPositiveSumsSomeNegative", 248, -3, 12, -3, 12, {}},
-    Plane{"escapesCarryPositiveSumsThroughTheBinadesAtScale2", 240, -3, 12, -3, 12, {}, false, 2},
+    Plane{"escapesCarryPositiveSumsThroughTheBinades", {240, -3, 12, -3, 12}, {}},
+    Plane{"escapesCarryPositiveSumsSomeNegative", {248, -3, 12, -3, 12}, {}},
+    Plane{"escapesCarryPositiveSumsThroughTheBinadesAtScale2", {240, -3, 12, -3, 12}, {}, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Planes, ParallelScanPlane, testing::ValuesIn(planes),
@@ -207,13 +207,13 @@ class ParallelScanInLanes : public hwy::TestWithParamTargetAndT<Plane> {};
 
 TEST_P(ParallelScanInLanes, GiveTheSequentialScansOutcome) {
     const Plane& p = GetParam();
-    expectTheSequentialOutcome(scanWith(Route::lanesAlone, 1, p), scanWith(Route::sequential, 1, p));
+    expectTheSequentialOutcome(scanWith(way::lanesAlone, 1, p), scanWith(way::sequential, 1, p));
 }
 
 std::vector<Plane> cheapPlanesInLanes() {
     std::vector<Plane> taken;
     for (const Plane& p : planes)
-        if (!p.costly && lanesTakePlane(planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2, p.scale))) taken.push_back(p);
+        if (!p.costly && lanesTakePlane(planeOf(p.entries, p.scale))) taken.push_back(p);
     return taken;
 }
 
@@ -252,23 +252,23 @@ TEST(ParallelScan, ScansOnTheThreadsTheSystemGrants) {
         {"two, then no memory", 2, true},
     };
     const Plane planes[] = {
-        {"escapes carry sums", 255, 2, 4, 2, 4, {}},
-        {"overflow in a sum step mid-scan", 256, 0, 0, 0, 2E14f, errorNumber::overflow},
+        {"escapes carry sums", {255, 2, 4, 2, 4}, {}},
+        {"overflow in a sum step mid-scan", {256, 0, 0, 0, 2E14f}, errorNumber::overflow},
     };
     Outcome sequential[std::size(planes)];
-    for (size_t k = 0; k < std::size(planes); ++k) sequential[k] = scanWith(Route::sequential, 1, planes[k]);
+    for (size_t k = 0; k < std::size(planes); ++k) sequential[k] = scanWith(way::sequential, 1, planes[k]);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         RefusingStart start{std::make_shared<unsigned>(c.granted), c.forWantOfMemory};
         WorkerPool pool(start);
         for (size_t k = 0; k < std::size(planes); ++k) {
             SCOPED_TRACE(planes[k].name);
-            expectTheSequentialOutcome(scanWith(Route::workers, 7, planes[k], &pool), sequential[k]);
+            expectTheSequentialOutcome(scanWith(way::workers, 7, planes[k], &pool), sequential[k]);
         }
         EXPECT_EQ(*start.started, c.granted);
         *start.granted = 7;
         EXPECT_EQ(pool.reserve(7), 7u);
-        expectTheSequentialOutcome(scanWith(Route::workers, 7, planes[0], &pool), sequential[0]);
+        expectTheSequentialOutcome(scanWith(way::workers, 7, planes[0], &pool), sequential[0]);
     }
 }
 
@@ -285,13 +285,13 @@ TEST(ParallelScan, EndedThreadsHaveReturnedAndStartAgain) {
             --*running;
         });
     });
-    const Plane plane{"escapes carry sums", 255, 2, 4, 2, 4, {}};
-    Outcome sequential = scanWith(Route::sequential, 1, plane);
-    expectTheSequentialOutcome(scanWith(Route::workers, 4, plane, &pool), sequential);
+    const Plane plane{"escapes carry sums", {255, 2, 4, 2, 4}, {}};
+    Outcome sequential = scanWith(way::sequential, 1, plane);
+    expectTheSequentialOutcome(scanWith(way::workers, 4, plane, &pool), sequential);
     ASSERT_EQ(*started, 3);
     pool.endThreads();
     EXPECT_EQ(running->load(), 0);
-    expectTheSequentialOutcome(scanWith(Route::workers, 4, plane, &pool), sequential);
+    expectTheSequentialOutcome(scanWith(way::workers, 4, plane, &pool), sequential);
     EXPECT_EQ(*started, 6);
 }
 
@@ -299,18 +299,18 @@ TEST(ParallelScan, EndedThreadsHaveReturnedAndStartAgain) {
 TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
     struct Case {
         const char* name;
-        float firstStep, x1, x2, y1, y2;
+        Entries entries;
         bool shared;
     } cases[] = {
-        {"no step at all", 257.5f, 2, 4, 2, 4, false},
-        {"two steps a loop", 255, 2, 4, 2, 4, false},
-        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
-        {"the full picture 1, 2, 4, 2, 4", 1, 2, 4, 2, 4, true},
-        {"mostly warm-up escapes carrying sums", 1, -3, 12, -3, 12, true},
-        {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
+        {"no step at all", {257.5f, 2, 4, 2, 4}, false},
+        {"two steps a loop", {255, 2, 4, 2, 4}, false},
+        {"only warm-up escapes at the first step", {1, -4.5f, 40, -4.5f, 40}, false},
+        {"the full picture 1, 2, 4, 2, 4", {1, 2, 4, 2, 4}, true},
+        {"mostly warm-up escapes carrying sums", {1, -3, 12, -3, 12}, true},
+        {"no escapes", {0, -3.5f, 4, -3.5f, 4}, true},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(worthSharing(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.shared) << c.name;
+        EXPECT_EQ(worthSharing(planeOf(c.entries)), c.shared) << c.name;
 }
 
 // The lanes on one thread where they take most points, even for a cheap
@@ -319,19 +319,45 @@ TEST(ParallelScan, OnlyPicturesWithWorkEnoughAreShared) {
 TEST(ParallelScan, TheLanesAloneTakeWhatTheyBeatTheSequentialScanOn) {
     struct Case {
         const char* name;
-        float firstStep, x1, x2, y1, y2;
+        Entries entries;
         bool lanes;
     } cases[] = {
-        {"the full picture 1, 2, 4, 2, 4: a sixth escapes", 1, 2, 4, 2, 4, true},
-        {"two steps a loop", 255, 2, 4, 2, 4, true},
-        {"no escapes", 0, -3.5f, 4, -3.5f, 4, true},
-        {"all zero", 0, 0, 0, 0, 0, true},
-        {"no step at all", 257.5f, 2, 4, 2, 4, false},
-        {"the first point fails", -2, -1E17f, 1E17f, -1E17f, 1E17f, false},
-        {"only warm-up escapes at the first step", 1, -4.5f, 40, -4.5f, 40, false},
+        {"the full picture 1, 2, 4, 2, 4: a sixth escapes", {1, 2, 4, 2, 4}, true},
+        {"two steps a loop", {255, 2, 4, 2, 4}, true},
+        {"no escapes", {0, -3.5f, 4, -3.5f, 4}, true},
+        {"all zero", {0, 0, 0, 0, 0}, true},
+        {"no step at all", {257.5f, 2, 4, 2, 4}, false},
+        {"the first point fails", {-2, -1E17f, 1E17f, -1E17f, 1E17f}, false},
+        {"only warm-up escapes at the first step", {1, -4.5f, 40, -4.5f, 40}, false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(worthLanesAlone(planeOf(c.firstStep, c.x1, c.x2, c.y1, c.y2)), c.lanes) << c.name;
+        EXPECT_EQ(worthLanesAlone(planeOf(c.entries)), c.lanes) << c.name;
+}
+
+// The route as a value: the one chosen and why, from the predicates above;
+// on one thread never the workers.
+TEST(ParallelScan, ChooseRouteNamesTheWayItTakes) {
+    const bool shares = threadsToUse(4) > 1;  // a machine of one core keeps every scan on one thread
+    struct Case {
+        const char* name;
+        Entries entries;
+        unsigned threads;
+        Route route;
+    } cases[] = {
+        {"the full picture on one thread", {1, 2, 4, 2, 4}, 1, Route::lanes},
+        {"the full picture on four", {1, 2, 4, 2, 4}, 4, shares ? Route::workers : Route::lanes},
+        {"two steps a loop: not worth sharing", {255, 2, 4, 2, 4}, 4, Route::lanes},
+        {"no step at all", {257.5f, 2, 4, 2, 4}, 4, Route::reference},
+        {"the first point fails", {-2, -1E17f, 1E17f, -1E17f, 1E17f}, 4, Route::reference},
+        {"only warm-up escapes at the first step", {1, -4.5f, 40, -4.5f, 40}, 4, Route::reference},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RouteChoice choice = chooseRoute(planeOf(c.entries), c.threads);
+        EXPECT_EQ(routeName(choice.route), std::string(routeName(c.route)));
+        EXPECT_EQ(choice.threads, c.route == Route::workers ? threadsToUse(c.threads) : 1u);
+        EXPECT_FALSE(choice.why.empty());
+    }
 }
 
 // Where the lanes cannot take the plane's steps, the sequential scan stays.
@@ -341,7 +367,7 @@ TEST(ParallelScan, TheLanesTakeFirstStepsFromZeroToTheStepLimit) {
         bool taken;
     } cases[] = {{0, true}, {1, true}, {255.5f, true}, {256, true}, {256.5f, true},
                  {257, false}, {-1, false}, {40000, false}};
-    for (const Case& c : cases) EXPECT_EQ(lanesTakePlane(planeOf(c.firstStep, 2, 4, 2, 4)), c.taken) << c.firstStep;
+    for (const Case& c : cases) EXPECT_EQ(lanesTakePlane(planeOf({c.firstStep, 2, 4, 2, 4})), c.taken) << c.firstStep;
 }
 
 // Stops the scan from its poll, as a break does.
@@ -354,18 +380,16 @@ struct StoppingEnv : RecordingEnv {
 };
 
 TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
-    for (Route route : {Route::workers, Route::lanesAlone}) {
-        SCOPED_TRACE(route == Route::workers ? "on the workers" : "in the lanes alone");
+    const DerivedPlane plane = planeOf({250, 3, 3, 3, 3});
+    for (Route route : {Route::workers, Route::lanes}) {
+        SCOPED_TRACE(routeName(route));
         // Within the first block, and well into the picture.
         for (int stopAt : {10, 1000, 100000}) {
             SCOPED_TRACE(stopAt);
-            RendererState r = planeOf(250, 3, 3, 3, 3);
+            Carried r{};
             StoppingEnv env(stopAt);
             EnvSink sink(env);
-            if (route == Route::workers)
-                EXPECT_THROW(scanWithWorkers(r, sink, 4), BreakRequest);
-            else
-                EXPECT_THROW(scanInLanes(r, sink), BreakRequest);
+            EXPECT_THROW(scan(plane, r, sink, {route, 4, {}}), BreakRequest);
             for (size_t i = 0; i < env.colours.size(); ++i)
                 ASSERT_EQ(env.colours[i] >= 0, i < size_t(stopAt - 1)) << i;
             EXPECT_EQ(r.row * screenSize::grid.columns + r.column, stopAt - 1);
@@ -377,12 +401,12 @@ TEST(ParallelScan, AStopLeavesAPrefixOfTheScan) {
 // sequential scan has it at that point's first line: inside a head settled
 // at once too, whose sums are composed past the point.
 TEST(ParallelScan, AStopLeavesTheCarriedStateOfItsPoint) {
-    const Plane p{"escapes carry positive sums", 240, -3, 12, -3, 12, {}};
+    const Plane p{"escapes carry positive sums", {240, -3, 12, -3, 12}, {}};
     // Stops the sequential scan at the first poll of point `index` (none at
     // a row's start, whose row rate is polled with the column still past
     // the previous row's bound).
     struct StopAtPoint {
-        const RendererState* r;
+        const Carried* r;
         int index;
         void poll() {
             if (r->row * screenSize::grid.columns + r->column == index) throw BreakRequest{};
@@ -392,18 +416,16 @@ TEST(ParallelScan, AStopLeavesTheCarriedStateOfItsPoint) {
     for (int stopAt : {700, 40000, 123457, 123470}) {
         SCOPED_TRACE(stopAt);
         ASSERT_NE(stopAt % screenSize::grid.columns, 0);
-        RendererState expected = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        const DerivedPlane plane = planeOf(p.entries);
+        Carried expected{};
         StopAtPoint stop{&expected, stopAt};
-        EXPECT_THROW(scanPlane(expected, stop), BreakRequest);
-        for (Route route : {Route::workers, Route::lanesAlone}) {
-            SCOPED_TRACE(route == Route::workers ? "on the workers" : "in the lanes alone");
-            RendererState r = planeOf(p.firstStep, p.x1, p.x2, p.y1, p.y2);
+        EXPECT_THROW(scanPlane(plane, expected, stop), BreakRequest);
+        for (Route route : {Route::workers, Route::lanes}) {
+            SCOPED_TRACE(routeName(route));
+            Carried r{};
             StoppingEnv env(stopAt + 1);  // the poll before point stopAt
             EnvSink sink(env);
-            if (route == Route::workers)
-                EXPECT_THROW(scanWithWorkers(r, sink, 4), BreakRequest);
-            else
-                EXPECT_THROW(scanInLanes(r, sink), BreakRequest);
+            EXPECT_THROW(scan(plane, r, sink, {route, 4, {}}), BreakRequest);
             EXPECT_EQ(r.row, expected.row);
             EXPECT_EQ(r.column, expected.column);
             EXPECT_EQ(std::bit_cast<uint32_t>(r.exponentSum), std::bit_cast<uint32_t>(expected.exponentSum))
@@ -417,7 +439,7 @@ TEST(ParallelScan, AStopLeavesTheCarriedStateOfItsPoint) {
 // The kernel hands a signal that the calling thread holds back to any thread
 // that does not: every worker must hold back them all.
 TEST(ParallelScan, WorkersNeverTakeTheProcessSignals) {
-    scanWith(Route::workers, 4, Plane{"the full picture", 1, 2, 4, 2, 4, {}});  // the workers exist from here on
+    scanWith(way::workers, 4, Plane{"the full picture", {1, 2, 4, 2, 4}, {}});  // the workers exist from here on
     pid_t self = static_cast<pid_t>(syscall(SYS_gettid));
     int workers = 0;
     for (const auto& task : std::filesystem::directory_iterator("/proc/self/task")) {

@@ -4,19 +4,19 @@
 #include <optional>
 
 #include "consoleFixture.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/rendererVariables.h"
 #include "renderer/runProcess.h"
 
 namespace kalmeron {
 
 struct ProgramRun {
     std::optional<int> exitStatus;  // empty: still waiting for input
-    RendererState state{};
+    RendererVariables state{};
 };
 
 // The run with the renderer's variables where the caller can read them: on
 // the program thread while it runs (a drawing's turn), on any other after.
-inline std::optional<int> runProgramOn(FakePlatform& platform, RendererState& state) {
+inline std::optional<int> runProgramOn(FakePlatform& platform, RendererVariables& state) {
     try {
         return runProcess(platform, state);
     } catch (const KeyQueueClosed&) {

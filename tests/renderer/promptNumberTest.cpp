@@ -33,7 +33,7 @@ TEST(PromptNumber, RejectedLinesAreAnsweredAndAskedAgain) {
         typeEntries(platform, {c.line});
         ProgramRun run = runProgramOn(platform);
         EXPECT_EQ(rows(platform.shownFrame, 4), c.screen);
-        EXPECT_EQ(run.state.firstStep, 0.0f);
+        EXPECT_EQ(run.state.entries.firstStep, 0.0f);
     }
 }
 
@@ -43,10 +43,10 @@ TEST(PromptNumber, AcceptedLinesAreStoredAndTheNextPromptStandsAlone) {
     ProgramRun run = runProgramOn(platform);
     // The fifth entry is still waiting: the screen was cleared before it.
     EXPECT_EQ(rows(platform.shownFrame, 3), (std::vector<std::string>{"y2 ?default=4? \xDB", "", ""}));
-    EXPECT_EQ(run.state.firstStep, 7.0f);
-    EXPECT_EQ(run.state.x1, 12.0f);
-    EXPECT_EQ(run.state.x2, 5.0f);
-    EXPECT_EQ(run.state.y1, 0.0f);  // an empty line is 0, whatever the prompt says
+    EXPECT_EQ(run.state.entries.firstStep, 7.0f);
+    EXPECT_EQ(run.state.entries.x1, 12.0f);
+    EXPECT_EQ(run.state.entries.x2, 5.0f);
+    EXPECT_EQ(run.state.entries.y1, 0.0f);  // an empty line is 0, whatever the prompt says
 }
 
 TEST(PromptNumber, ThePromptsInOrder) {
@@ -76,9 +76,9 @@ TEST(PromptNumber, LinesFromStandardInputAreNotEchoed) {
     platform.stdinIsConsole = false;
     platform.inputLines = {"oops", "3", "-1", "2"};
     ProgramRun run = runProgramOn(platform);
-    EXPECT_EQ(run.state.firstStep, 3.0f);
-    EXPECT_EQ(run.state.x1, -1.0f);
-    EXPECT_EQ(run.state.x2, 2.0f);
+    EXPECT_EQ(run.state.entries.firstStep, 3.0f);
+    EXPECT_EQ(run.state.entries.x1, -1.0f);
+    EXPECT_EQ(run.state.entries.x2, 2.0f);
     // Input ran out at the fourth prompt: the break ends the run.
     ASSERT_TRUE(run.exitStatus);
     EXPECT_EQ(*run.exitStatus, 0);

@@ -10,8 +10,8 @@ namespace {
 
 // The point (column, row) computed alone, with nothing carried in: right
 // for points whose orbit never escapes in the warm-up.
-int16_t lonePointColour(const RendererState& scanned, int column, int row) {
-    RendererState r = planeState(scanned.firstStep);
+int16_t lonePointColour(const DerivedPlane& scanned, int column, int row) {
+    PointSetting r = pointSetting(scanned.entries.firstStep);
     float rowRate = rateAt(static_cast<int16_t>(row), scanned.yStep, scanned.yMin, CodePlace::rowRate);
     float columnRate = rateAt(static_cast<int16_t>(column), scanned.xStep, scanned.xMin, CodePlace::columnRate);
     return runPoint(r, rowRate, columnRate).colour;
@@ -22,21 +22,21 @@ TEST(Scan, CoversRowsAndColumnsToTheirBoundsAndDerivesThePlane) {
     typeEntries(platform, {"250", "-1", "3", "-1.5", "3.5"});
     ProgramRun run = runProgramOn(platform);
     ASSERT_FALSE(run.exitStatus) << platform.output;
-    const RendererState& r = run.state;
-    EXPECT_EQ(r.row, 481);
-    EXPECT_EQ(r.column, 641);
-    EXPECT_EQ(r.xMin, 1.0f);
-    EXPECT_EQ(r.yMin, 1.5f);
-    EXPECT_EQ(r.xStep, 2.0f / 640);
-    EXPECT_EQ(r.yStep, 2.0f / 480);
-    EXPECT_EQ(r.escapeLimit, 10000000272564224.0f);
+    const RendererVariables& r = run.state;
+    EXPECT_EQ(r.carried.row, 481);
+    EXPECT_EQ(r.carried.column, 641);
+    EXPECT_EQ(r.plane.xMin, 1.0f);
+    EXPECT_EQ(r.plane.yMin, 1.5f);
+    EXPECT_EQ(r.plane.xStep, 2.0f / 640);
+    EXPECT_EQ(r.plane.yStep, 2.0f / 480);
+    EXPECT_EQ(r.plane.escapeLimit, 10000000272564224.0f);
     // Row 480 and column 640 were the last point computed: its rates stay.
-    EXPECT_EQ(r.rate.values[0], rateAt(480, r.yStep, r.yMin, CodePlace::rowRate));
-    EXPECT_EQ(r.rate.values[1], rateAt(640, r.xStep, r.xMin, CodePlace::columnRate));
+    EXPECT_EQ(r.carried.rate.values[0], rateAt(480, r.plane.yStep, r.plane.yMin, CodePlace::rowRate));
+    EXPECT_EQ(r.carried.rate.values[1], rateAt(640, r.plane.xStep, r.plane.xMin, CodePlace::columnRate));
     // Rates 1 to 3.5 never escape: every pixel is its own point's colour.
     std::vector<uint8_t> frame = platform.shownFrame;
     for (auto [column, row] : {std::pair{0, 0}, {639, 0}, {320, 240}, {0, 479}, {639, 479}, {17, 333}})
-        EXPECT_EQ(frame[row * frameWidth + column], colourAttribute(lonePointColour(r, column, row))) << column << "," << row;
+        EXPECT_EQ(frame[row * frameWidth + column], colourAttribute(lonePointColour(r.plane, column, row))) << column << "," << row;
 }
 
 TEST(Scan, ReversedAndZeroWidthPlanes) {
@@ -48,14 +48,14 @@ TEST(Scan, ReversedAndZeroWidthPlanes) {
         FakePlatform platform;
         typeEntries(platform, {"250", c.x1, c.x2, "-1.2", "3.9"});
         ProgramRun run = runProgramOn(platform);
-        const RendererState& r = run.state;
-        EXPECT_EQ(r.xMin, -std::stof(c.x1));
-        EXPECT_EQ(r.xMax, std::stof(c.x2));
+        const RendererVariables& r = run.state;
+        EXPECT_EQ(r.plane.xMin, -std::stof(c.x1));
+        EXPECT_EQ(r.plane.xMax, std::stof(c.x2));
         std::vector<uint8_t> frame = platform.shownFrame;
         for (int column : {0, 1, 200, 639})
             for (int row : {0, 100, 479})
-                EXPECT_EQ(frame[row * frameWidth + column], colourAttribute(lonePointColour(r, column, row))) << column << "," << row;
-        if (r.xStep == 0) {
+                EXPECT_EQ(frame[row * frameWidth + column], colourAttribute(lonePointColour(r.plane, column, row))) << column << "," << row;
+        if (r.plane.xStep == 0) {
             for (int column = 1; column < frameWidth; ++column) ASSERT_EQ(frame[100 * frameWidth + column], frame[100 * frameWidth]);
         }
     }
@@ -71,26 +71,26 @@ TEST(Scan, SumOfColumn640CarriesIntoTheNextRow) {
     FakePlatform platform;
     typeEntries(platform, {"254", "-1E17", "1E17", "0", "959.9998779296875"});
     ProgramRun run = runProgramOn(platform);
-    const RendererState& r = run.state;
-    ASSERT_EQ(r.rate.values[1], 1E17f);
-    ASSERT_LT(r.yStep, 2.0f);
+    const RendererVariables& r = run.state;
+    ASSERT_EQ(r.carried.rate.values[1], 1E17f);
+    ASSERT_LT(r.plane.yStep, 2.0f);
     std::vector<uint8_t> frame = platform.shownFrame;
     EXPECT_EQ(frame[0 * frameWidth + 0], 0);
     EXPECT_EQ(frame[1 * frameWidth + 0], 0);
     EXPECT_EQ(frame[1 * frameWidth + 1], 15);
 
     // The same row 1 point, with a fresh sum instead of the carried one.
-    RendererState alone = planeState(254);
-    alone.sumLimit = 256;
-    EXPECT_NE(runPoint(alone, r.yStep, 1E17f).colour, 0);
+    PointSetting alone = pointSetting(254);
+    alone.carried.sumLimit = 256;
+    EXPECT_NE(runPoint(alone, r.plane.yStep, 1E17f).colour, 0);
 }
 
 TEST(Scan, AllParametersZeroPaintOneColour) {
     FakePlatform platform;
     typeEntries(platform, {"256", "", "", "", ""});
     ProgramRun run = runProgramOn(platform);
-    EXPECT_EQ(run.state.xStep, 0.0f);
-    EXPECT_EQ(run.state.yStep, 0.0f);
+    EXPECT_EQ(run.state.plane.xStep, 0.0f);
+    EXPECT_EQ(run.state.plane.yStep, 0.0f);
     std::vector<uint8_t> frame = platform.shownFrame;
     for (uint8_t pixel : frame) ASSERT_EQ(pixel, 15);  // colour 91
 }

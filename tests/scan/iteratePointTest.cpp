@@ -41,29 +41,29 @@ const SinglePointCase singlePoints[] = {
 TEST(IteratePoint, SinglePointsFromAFreshStart) {
     for (const SinglePointCase& c : singlePoints) {
         SCOPED_TRACE(c.name);
-        RendererState r = planeState(c.firstStep);
+        PointSetting r = pointSetting(c.firstStep);
         PointOutcome out = runPoint(r, c.rowRate, c.columnRate);
         EXPECT_EQ(out.error, 0);
         EXPECT_EQ(out.colour, c.colour);
         EXPECT_EQ(out.plots, c.plots);
-        EXPECT_EQ(r.sumLimit, c.sumLimit);
+        EXPECT_EQ(r.carried.sumLimit, c.sumLimit);
         if (!std::isnan(c.exponentSum)) {
-            EXPECT_NEAR(r.exponentSum, c.exponentSum, 5e-4f * std::fabs(c.exponentSum) + 1e-9f);
+            EXPECT_NEAR(r.carried.exponentSum, c.exponentSum, 5e-4f * std::fabs(c.exponentSum) + 1e-9f);
         }
     }
 }
 
 TEST(IteratePoint, CarriedSumDecidesAWarmUpEscape) {
-    RendererState r = planeState(255);
+    PointSetting r = pointSetting(255);
     ASSERT_EQ(runPoint(r, 8, 8).colour, 0);
     PointOutcome next = runPoint(r, 2, 1E17f);
     EXPECT_EQ(next.colour, 0);
     EXPECT_EQ(next.plots, 2);  // colour 1 at the escape, then sum step 256
-    EXPECT_NEAR(r.exponentSum, 7.655f, 5e-3f);
+    EXPECT_NEAR(r.carried.exponentSum, 7.655f, 5e-3f);
 
-    RendererState small = planeState(255);
+    PointSetting small = pointSetting(255);
     runPoint(small, 3, 3);
-    EXPECT_NEAR(small.exponentSum, -0.001487f, 1e-5f);
+    EXPECT_NEAR(small.carried.exponentSum, -0.001487f, 1e-5f);
     EXPECT_EQ(runPoint(small, 2, 1E17f).colour, 91);
 }
 
@@ -71,10 +71,10 @@ TEST(IteratePoint, EscapeLimitIsStrict) {
     // The warm-up orbit lands on the limit exactly and does not escape, so
     // the sum step runs and its huge orbit overflows the single.
     const float limit = 1E16f;
-    RendererState onLimit = planeState(256);
+    PointSetting onLimit = pointSetting(256);
     EXPECT_EQ(runPoint(onLimit, 4 * limit, 0).error, errorNumber::overflow);
 
-    RendererState above = planeState(256);
+    PointSetting above = pointSetting(256);
     PointOutcome out = runPoint(above, 4 * std::nextafter(limit, INFINITY), 0);
     EXPECT_EQ(out.error, 0);
     EXPECT_EQ(out.colour, 1);
@@ -94,13 +94,13 @@ TEST(IteratePoint, Failures) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.firstStep);
-        RendererState r = planeState(c.firstStep);
+        PointSetting r = pointSetting(c.firstStep);
         PointOutcome out = runPoint(r, c.rowRate, 0);
         EXPECT_EQ(out.error, c.error);
         EXPECT_EQ(out.plots, c.plots);
     }
     // A failure after an escape: the point was already plotted in colour 1.
-    RendererState r = planeState(-2);
+    PointSetting r = pointSetting(-2);
     PointOutcome out = runPoint(r, 1E17f, 0);
     EXPECT_EQ(out.error, errorNumber::subscriptOutOfRange);
     EXPECT_EQ(out.plots, 1);
@@ -122,17 +122,16 @@ TEST(IteratePoint, ColourRuleRoundsTiesToEvenAndWraps) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.exponentSum);
-        RendererState r{};
-        r.exponentSum = c.exponentSum;
-        applyColourRule(r);
-        EXPECT_EQ(r.colour, c.colour);
+        PointState point{};
+        applyColourRule(point, c.exponentSum);
+        EXPECT_EQ(point.colour, c.colour);
     }
 }
 
 TEST(IteratePoint, ExactlyZeroSumIsNotPositive) {
     // With these rates sum step 255 has a term of exactly 1: ln 1 + 0 is 0,
     // which is not positive, so it takes the colour rule and gives colour 1.
-    RendererState r = planeState(255);
+    PointSetting r = pointSetting(255);
     PointOutcome out = runPoint(r, 0.543240488f, 1.5f);
     ASSERT_EQ(out.error, 0);
     ASSERT_EQ(out.colours.size(), 2u);

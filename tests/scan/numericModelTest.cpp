@@ -13,7 +13,7 @@
 
 #include "renderer/model/exactModel.h"
 #include "renderer/model/logSum.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/scanState.h"
 #include "renderer/scan/codePlaces.h"
 #include "renderer/model/numericModel.h"
 #if KALMERON_X87_REFERENCE

@@ -19,14 +19,20 @@ struct PointEnv {
     }
 };
 
-// The renderer's variables as the main sequence leaves them before the scan.
-inline RendererState planeState(float firstStep) {
-    RendererState r{};
-    r.firstStep = firstStep;
-    r.stepLimit = 256;
-    r.escapeLimit = 1E16f;
-    r.orbitStart = 0.5f;
-    return r;
+// One point's plane, as much of it as a point reads, as the main sequence
+// derives it; and the state carried into the point and out of it.
+struct PointSetting {
+    DerivedPlane plane;
+    Carried carried{};
+};
+
+inline PointSetting pointSetting(float firstStep) {
+    PointSetting s{};
+    s.plane.entries.firstStep = firstStep;
+    s.plane.stepLimit = 256;
+    s.plane.escapeLimit = 1E16f;
+    s.plane.orbitStart = 0.5f;
+    return s;
 }
 
 struct PointOutcome {
@@ -36,12 +42,12 @@ struct PointOutcome {
     std::vector<int16_t> colours;
 };
 
-inline PointOutcome runPoint(RendererState& r, float rowRate, float columnRate) {
+inline PointOutcome runPoint(PointSetting& s, float rowRate, float columnRate) {
     PointEnv env;
-    r.rate.values[0] = rowRate;
-    r.rate.values[1] = columnRate;
+    s.carried.rate.values[0] = rowRate;
+    s.carried.rate.values[1] = columnRate;
     try {
-        iteratePoint(r, env, 0, 0);
+        iteratePoint(s.plane, s.carried, env, 0, 0);
     } catch (const RunTimeError& e) {
         return {env.lastColour, env.plots, e.code, env.colours};
     }

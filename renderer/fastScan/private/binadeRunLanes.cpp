@@ -6,6 +6,8 @@
 #define HWY_TARGET_INCLUDE "renderer/fastScan/private/binadeRunLanes.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
+// Before the lanes' rules: the binary64 operations they name, where Highway lacks them.
+#include "renderer/fastScan/private/wasmDoubles-inl.h"
 
 #include <algorithm>
 

@@ -7,12 +7,12 @@
 
 namespace kalmeron {
 
-int16_t firstLaneStep(const RendererState& plane) {
-    return plane.firstStep >= 0 && plane.firstStep <= 32767 ? static_cast<int16_t>(std::lrint(plane.firstStep))
-                                                            : int16_t{-1};
+int16_t firstLaneStep(const DerivedPlane& plane) {
+    const float firstStep = plane.entries.firstStep;
+    return firstStep >= 0 && firstStep <= 32767 ? static_cast<int16_t>(std::lrint(firstStep)) : int16_t{-1};
 }
 
-void computeRowsInLanes(const RendererState& plane, int first, int count, bool keepSumSteps, SumStep* sumSteps,
+void computeRowsInLanes(const DerivedPlane& plane, int first, int count, bool keepSumSteps, SumStep* sumSteps,
                         LaneResults& out) {
     struct {
         void poll() {}
@@ -24,11 +24,11 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, bool k
     for (int start = 0; start < count;) {
         int row = (first + start) / scanColumns;
         int end = std::min(count, (row + 1) * scanColumns - first);
-        RendererState w = plane;
+        Carried w{};
         w.row = static_cast<int16_t>(row);
         bool rowFine = true;
         try {
-            setRowRate(w, quiet);
+            setRowRate(plane, w, quiet);
         } catch (const RunTimeError&) {
             rowFine = false;
         }
@@ -39,7 +39,7 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, bool k
             out.outcomes[i] = LaneOutcome::left;
             if (!rowFine) continue;
             try {
-                setColumnRate(w, quiet);
+                setColumnRate(plane, w, quiet);
                 columnRates[i] = w.rate.values[1];
             } catch (const RunTimeError&) {
                 ratesFine[i] = false;
@@ -47,7 +47,7 @@ void computeRowsInLanes(const RendererState& plane, int first, int count, bool k
         }
         if (rowFine) {
             LanePoints points{w.rate.values[0], plane.orbitStart, plane.escapeLimit,
-                              static_cast<int16_t>(std::lrint(plane.firstStep)), plane.stepLimit, end - start,
+                              static_cast<int16_t>(std::lrint(plane.entries.firstStep)), plane.stepLimit, end - start,
                               columnRates + start, keepSumSteps, maxSumSteps, sumSteps + start * maxSumSteps,
                               out.outcomes + start, out.sums + start, out.colours + start, out.escapeSteps + start,
                               out.steps + start, out.terms + start};

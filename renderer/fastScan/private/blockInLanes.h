@@ -8,7 +8,7 @@
 
 #include "renderer/fastScan/private/pointLanes.h"
 #include "renderer/fastScan/private/pointRecord.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/plane.h"
 
 namespace kalmeron {
 
@@ -25,11 +25,11 @@ struct LaneResults {
 };
 
 // The first step as the lanes take it; -1, which they refuse, outside 0 to 32767.
-int16_t firstLaneStep(const RendererState& plane);
+int16_t firstLaneStep(const DerivedPlane& plane);
 
 // The `count` points from `first` in scan order of the derived plane (no
 // more than blockPoints), each point's sum steps at sumSteps + i * maxSumSteps.
-void computeRowsInLanes(const RendererState& plane, int first, int count, bool keepSumSteps, SumStep* sumSteps,
+void computeRowsInLanes(const DerivedPlane& plane, int first, int count, bool keepSumSteps, SumStep* sumSteps,
                         LaneResults& out);
 
 // Whether the lanes' point i stands as computePoint would record it, when

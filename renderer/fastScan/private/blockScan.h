@@ -1,64 +1,29 @@
 #pragma once
 // The block scan: the parallel scan's points computed ahead in blocks and
 // settled in scan order, point for point what the reference scan gives.
-//
-// - Workers compute every point ahead, from a zero sum, in blocks of
-//   consecutive points (computePoint, or the lanes through blockInLanes.h).
-// - The calling thread settles the points in scan order: it works out each
-//   point's final colour and the carried state, replaying a warm-up
-//   escape's sum steps from the carried sum and limit (replay), and hands
-//   a block's colours to the sink a row at a time (plotSettled), which
-//   polls between points as the environment wants.
-// - A block's head is its points up to the first that starts a fresh sum.
-//   Everything after that point no longer depends on earlier blocks, so the
-//   worker settles it itself; the caller settles only the head.
-// - While the carried sum is positive and stays inside its binade, a
-//   record's kept steps add a whole number of units that depends on its
-//   logarithms and the binade alone (binadeSteps.h): the worker composes
-//   them into a run for the binades the sum is likely in (guessed from the
-//   blocks before), and the whole head into one, and the caller takes a run
-//   in O(1) where the true carried sum lets it, composes one itself (in
-//   lanes) for a binade not guessed, and replays the steps otherwise.
-// - On one thread the caller computes each block itself, just as a worker
-//   would, then settles it: the lanes' speed without a second thread, and
-//   only a block's work between two polls.
-//
-// Hand-off: workers claim blocks from a counter and fill a ring of slots;
-// a slot is free again once the caller has settled the block a ring before.
-// The caller is one of the scan's threads: where the block it would settle
-// next is not ready, it claims and computes the next free one itself.
-// Nobody sleeps while there is work: the caller spins briefly, then sleeps
-// only until the one block it waits for, and a worker wakes it only then;
-// workers that run a ring ahead sleep until a quarter of the ring is free.
-// The threads live in one pool for the whole process. A scan takes the
-// workers the system grants, down to none: then the caller computes the
-// blocks itself, as on one thread.
-#include <chrono>
-
+// Workers and the caller compute blocks into the ring's slots (blockRing.h);
+// the caller settles them in scan order (blockSettler.h). The protocol, and
+// what each part must keep for the picture to stay exact, are in
+// renderer/fastScan/README.md.
 #include "renderer/fastScan/scanSink.h"
+#include "renderer/fastScan/settleTimes.h"
 #include "renderer/fastScan/workerPool.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/plane.h"
+#include "renderer/scan/scanState.h"
 
 namespace kalmeron {
 
-// Where the caller's time went, for the benchmarks: the whole settling, and
-// the part of it spent waiting for the workers' blocks. What is not waiting
-// is the scan's serial part.
-struct SettleTimes {
-    std::chrono::steady_clock::duration settling{}, waiting{};
-};
-
 // The scan in blocks, computed by `workers` threads of `pool` or, with
-// none, by the caller; as scanWithWorkers (parallelScan.h) describes it.
+// none, by the caller; as scan (parallelScan.h) describes it.
 // Short of memory for the ring, it takes fewer workers, then none, then the
 // reference scan, which needs no ring: the same points whichever. With
 // `times`, the caller's time is added there.
-void scanInBlocks(RendererState& r, ScanSink& sink, unsigned workers, WorkerPool& pool,
+void scanInBlocks(const DerivedPlane& plane, Carried& r, ScanSink& sink, unsigned workers, WorkerPool& pool,
                   SettleTimes* times = nullptr);
 
 // The share of points the lanes leave to the scalar code, from `blocks`
 // blocks spread over the picture, each computed as for the scan. Throws
 // std::bad_alloc when there is no room for a block.
-double scalarShareInLanes(const RendererState& plane, int blocks);
+double scalarShareInLanes(const DerivedPlane& plane, int blocks);
 
 }  // namespace kalmeron

@@ -8,6 +8,8 @@
 #define HWY_TARGET_INCLUDE "renderer/fastScan/private/pointLanes.cpp"
 #include <hwy/foreach_target.h>
 #include <hwy/highway.h>
+// Before the lanes' rules: the binary64 operations they name, where Highway lacks them.
+#include "renderer/fastScan/private/wasmDoubles-inl.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,7 +20,7 @@
 #include "renderer/model/numericModel-inl.h"
 #include "renderer/model/singleLog-inl.h"
 #include "renderer/model/singleRounding-inl.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/scanState.h"
 #include "renderer/scan/iteratePoint-inl.h"
 
 HWY_BEFORE_NAMESPACE();

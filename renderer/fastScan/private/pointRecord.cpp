@@ -14,7 +14,8 @@ namespace {
 
 // Watches one point computed on a worker, from a zero sum.
 struct RecordingEnv {
-    RendererState& w;
+    const Carried& w;
+    const PointState& p;
     PointRecord& record;
     SumStep* sumSteps;
     TermLog stepLog;
@@ -33,7 +34,7 @@ struct RecordingEnv {
     void plot(int16_t, int16_t, int16_t colour) {
         if (!record.escaped && !record.sumStarted) {
             record.escaped = true;
-            record.escapeStep = w.step;
+            record.escapeStep = p.step;
         } else if (record.escaped) {
             if (stepLogged) sumSteps[record.terms++] = {stepLog, w.exponentSum, record.steps};
             record.lastColour = colour;
@@ -47,8 +48,9 @@ struct RecordingEnv {
 
 }  // namespace
 
-void computePoint(const RendererState& plane, int index, PointRecord& record, SumStep* sumSteps, bool wantSumSteps) {
-    RendererState w = plane;
+void computePoint(const DerivedPlane& plane, int index, PointRecord& record, SumStep* sumSteps, bool wantSumSteps) {
+    Carried w{};
+    PointState p{};
     const int columns = scanGridOf(plane).columns;
     w.row = static_cast<int16_t>(index / columns);
     w.column = static_cast<int16_t>(index % columns);
@@ -59,13 +61,13 @@ void computePoint(const RendererState& plane, int index, PointRecord& record, Su
     w.exponentSum = 0;
     record = PointRecord{};
     record.colour = -1;
-    RecordingEnv env{w, record, sumSteps};
+    RecordingEnv env{w, p, record, sumSteps};
     bool rowDone = false;
     try {
-        setRowRate(w, env);
+        setRowRate(plane, w, env);
         rowDone = true;
-        setColumnRate(w, env);
-        iteratePoint(w, env, w.column, w.row);
+        setColumnRate(plane, w, env);
+        iteratePoint(plane, w, p, env, w.column, w.row);
     } catch (const RunTimeError& error) {
         record.failed = true;
         record.failedAtRow = !rowDone;
@@ -89,10 +91,10 @@ void composeRuns(PointRecord& record, const SumStep* sumSteps, double* segmented
         if (binades[k] != 0) record.runs[k] = runInLanes(segmented, record.segmentLength, binades[k]);
 }
 
-bool replayComposed(RendererState& r, const PointRecord& record, const double* segmented, Settled& settled) {
-    if (!composable(record) || record.segmentLength < 0 || r.sumLimit - record.escapeStep < record.steps)
+bool replayComposed(Carried& c, const PointRecord& record, const double* segmented, Settled& settled) {
+    if (!composable(record) || record.segmentLength < 0 || c.sumLimit - record.escapeStep < record.steps)
         return false;
-    const uint32_t binade = integerBinadeOf(r.exponentSum);
+    const uint32_t binade = integerBinadeOf(c.exponentSum);
     if (binade == 0) return false;
     const BinadeRun* run = std::find_if(record.runs, record.runs + likelyBinades,
                                         [&](const BinadeRun& run) { return run.biased == binade; });
@@ -101,61 +103,62 @@ bool replayComposed(RendererState& r, const PointRecord& record, const double* s
         composed = runInLanes(segmented, record.segmentLength, binade);
         run = &composed;
     }
-    if (!takeRun(r.exponentSum, *run)) return false;
+    if (!takeRun(c.exponentSum, *run)) return false;
     settled = {record.positiveColour, false};
     return true;
 }
 
-Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSteps) {
+Settled replay(const DerivedPlane& plane, Carried& c, const PointRecord& record, const SumStep* sumSteps) {
     if (!record.escaped) {
         if (record.sumStarted) {
-            r.exponentSum = record.exponentSum;
-            r.sumLimit = r.stepLimit;
+            c.exponentSum = record.exponentSum;
+            c.sumLimit = plane.stepLimit;
         }
         return {record.colour, record.failed};
     }
     int first = record.escapeStep + 1;
     // The steps first to sumLimit that the worker recorded.
-    int count = std::clamp(r.sumLimit - first + 1, 0, int{record.steps});
+    int count = std::clamp(c.sumLimit - first + 1, 0, int{record.steps});
     // The worker's failure shows only if the carried limit reaches it.
-    bool reachesFailure = count == record.steps && first + count <= r.sumLimit;
+    bool reachesFailure = count == record.steps && first + count <= c.sumLimit;
     Settled settled{1, record.failed && reachesFailure};
     // Only when the replay ends where the worker's run ended is that run's end this one's.
     bool mayJoin = count == record.steps;
-    const int16_t divisor = r.stepLimit;
+    const int16_t divisor = plane.stepLimit;
     // The kept steps up to the carried limit; their places only grow.
     int end = record.terms;
     while (end > 0 && sumSteps[end - 1].offset >= count) --end;
     // The sum stays in a register: this loop is the scan's serial part. A
-    // step that fails leaves r.exponentSum as the sequential scan does.
-    float sum = r.exponentSum;
+    // step that fails leaves c.exponentSum as the sequential scan does.
+    float sum = c.exponentSum;
     for (int k = 0; k < end; ++k) {
         // A join only saves steps: skipping its test changes nothing.
         k += stepsWithinBinade(sum, sumSteps + k, end - k);
         if (k == end) break;
         const SumStep& step = sumSteps[k];
-        r.exponentSum = sum;
+        c.exponentSum = sum;
         float next = sumWithLog(sum, step.log);
         if (!sumIsPositive(next)) {
-            r.exponentSum = next;
+            c.exponentSum = next;
             next = sumDivided(next, divisor);
         }
         sum = next;
         bool meets = std::bit_cast<uint32_t>(sum) == std::bit_cast<uint32_t>(step.sumAfter);
         if (mayJoin && meets && step.offset + 1 < count) {
-            r.exponentSum = record.exponentSum;
+            c.exponentSum = record.exponentSum;
             settled.colour = record.lastColour;
             return settled;
         }
     }
-    r.exponentSum = sum;
+    c.exponentSum = sum;
     // Only the colour of the last step shows; one that escaped again leaves 1.
     if (end > 0 && sumSteps[end - 1].offset == count - 1) {
         if (sumIsPositive(sum)) {
             settled.colour = 0;
         } else {
-            applyColourRule(r);
-            settled.colour = r.colour;
+            PointState point{};
+            applyColourRule(point, sum);
+            settled.colour = point.colour;
         }
     }
     return settled;

@@ -19,10 +19,11 @@
 // makes the two meet within a few steps.
 #include <cstdint>
 
-#include "console/runTimeError.h"
+#include "failure/runTimeError.h"
 #include "renderer/fastScan/private/binadeSteps.h"
 #include "renderer/fastScan/private/sumStep.h"
-#include "renderer/scan/rendererState.h"
+#include "renderer/scan/plane.h"
+#include "renderer/scan/scanState.h"
 
 namespace kalmeron {
 
@@ -66,13 +67,13 @@ struct PointRecord {
 // Until some point has started a sum loop, sumLimit is 0 and a warm-up
 // escape ends its point: without `wantSumSteps` its sum steps, which would
 // be work for nothing, are left out (stepsSkipped).
-void computePoint(const RendererState& plane, int index, PointRecord& record, SumStep* sumSteps, bool wantSumSteps);
+void computePoint(const DerivedPlane& plane, int index, PointRecord& record, SumStep* sumSteps, bool wantSumSteps);
 
 // Finishes the point as the reference scan would, from the carried state
-// in r (exponentSum, sumLimit), which it updates as that scan does. A
+// (exponentSum, sumLimit), which it updates as that scan does. A
 // record whose steps were skipped stands only where the carried limit ends
 // the point at its escape (escapeStep + 1 > sumLimit).
-Settled replay(RendererState& r, const PointRecord& record, const SumStep* sumSteps);
+Settled replay(const DerivedPlane& plane, Carried& c, const PointRecord& record, const SumStep* sumSteps);
 
 // Whether the record's replay can take its composed runs: an escape, its
 // steps kept, no failure. From a carried limit of escapeStep + steps up,
@@ -88,7 +89,7 @@ void composeRuns(PointRecord& record, const SumStep* sumSteps, double* segmented
 // The replay at once, where the record's steps compose in the binade of
 // the carried sum and stay inside it: the same colour, sum and limit as
 // replay. It takes the run composed for that binade, or composes one from
-// `segmented`. False, with `r` untouched, where no run holds.
-bool replayComposed(RendererState& r, const PointRecord& record, const double* segmented, Settled& settled);
+// `segmented`. False, with `c` untouched, where no run holds.
+bool replayComposed(Carried& c, const PointRecord& record, const double* segmented, Settled& settled);
 
 }  // namespace kalmeron
