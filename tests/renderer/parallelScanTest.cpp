@@ -4,18 +4,22 @@
 #include <atomic>
 #include <bit>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <pthread.h>
 #include <string>
 #include <sys/syscall.h>
 #include <system_error>
 #include <thread>
+#include <time.h>
 #include <unistd.h>
 #include <vector>
 
@@ -361,6 +365,82 @@ TEST(ParallelScan, ChooseRouteNamesTheWayItTakes) {
 }
 
 // Where the lanes cannot take the plane's steps, the sequential scan stays.
+constexpr int holdSignal = SIGUSR2;
+
+// Holds the thread it lands on for a few milliseconds, many blocks' time.
+void holdUp(int) {
+    timespec pause{0, 3'000'000};
+    nanosleep(&pause, nullptr);
+}
+
+// Threads that take holdSignal, and the list of them for the holder.
+struct HeldThreads {
+    std::mutex mutex;
+    std::vector<pthread_t> threads;
+};
+
+WorkerPool::StartThread startTakingHolds(std::shared_ptr<HeldThreads> held) {
+    return [held](std::function<void()> body) {
+        return WorkerPool::startQuietThread([held, body = std::move(body)] {
+            sigset_t hold;
+            sigemptyset(&hold);
+            sigaddset(&hold, holdSignal);
+            pthread_sigmask(SIG_UNBLOCK, &hold, nullptr);
+            {
+                std::lock_guard lock(held->mutex);
+                held->threads.push_back(pthread_self());
+            }
+            body();
+        });
+    };
+}
+
+// A worker held up mid-scan, as a preempted one is: the caller takes its
+// block on itself, and the picture and carried state stay the sequential
+// scan's, whatever the worker was doing when it stopped.
+TEST(ParallelScanLateWorker, TheCallerTakesItsBlockAndThePictureStands) {
+    const Plane planes[] = {
+        {"escapes carry sums", {255, 2, 4, 2, 4}, {}, false, 2},
+        {"heads composed through the binades", {240, -3, 12, -3, 12}, {}, false, 2},
+        {"overflow in a sum step mid-scan", {256, 0, 0, 0, 2E14f}, errorNumber::overflow, false, 2},
+    };
+    struct sigaction taken {};
+    taken.sa_handler = holdUp;
+    sigemptyset(&taken.sa_mask);
+    struct sigaction kept {};
+    ASSERT_EQ(sigaction(holdSignal, &taken, &kept), 0);
+
+    auto held = std::make_shared<HeldThreads>();
+    WorkerPool pool(startTakingHolds(held));
+    for (const Plane& p : planes) {
+        SCOPED_TRACE(p.name);
+        ASSERT_TRUE(workersCanShare(planeOf(p.entries, p.scale), 5));
+        const Outcome sequential = scanWith(way::sequential, 1, p);
+        for (Way w : {way::workers, way::workersByRows}) {
+            SCOPED_TRACE(w.byRows ? "rows at once" : "a poll between points");
+            // The holder stops one worker after another, every two
+            // milliseconds, while the scan runs.
+            std::atomic<bool> scanning{true};
+            std::thread holder([&] {
+                for (size_t k = 0; scanning.load(); ++k) {
+                    {
+                        std::lock_guard lock(held->mutex);
+                        if (!held->threads.empty()) pthread_kill(held->threads[k % held->threads.size()], holdSignal);
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+            });
+            const Outcome got = scanWith(w, 5, p, &pool);
+            scanning.store(false);
+            holder.join();
+            expectTheSequentialOutcome(got, sequential);
+        }
+    }
+    // No hold may land after the handler is gone: the pool's threads end first.
+    pool.endThreads();
+    sigaction(holdSignal, &kept, nullptr);
+}
+
 TEST(ParallelScan, TheLanesTakeFirstStepsFromZeroToTheStepLimit) {
     struct Case {
         float firstStep;
